@@ -1,0 +1,50 @@
+#include "Application.h"
+
+#include <stdexcept>
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv), m_quitGate(std::make_unique<quarvel::QuitGate>()) {
+    // Only the ticker window ends the program; hiding the last other window must not.
+    setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() = default;
+
+TApplication* TApplication::instance() { return qobject_cast<TApplication*>(qApp); }
+
+void TApplication::setTitle(const QString& title) { setApplicationName(title); }
+
+QString TApplication::title() const { return applicationName(); }
+
+void TApplication::Terminate() { postEvent(this, new QEvent(QEvent::Quit)); }
+
+void TApplication::handleException(QObject* sender, const std::exception& error) {
+    if (m_onException)
+        m_onException(sender, error);
+}
+
+void TApplication::setExceptionHandler(ExceptionHandler handler) {
+    m_onException = std::move(handler);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // The last net: an exception thrown by a handler that was not wrapped in guarded().
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        handleException(receiver, error);
+    } catch (...) {
+        handleException(receiver, std::runtime_error("unknown error"));
+    }
+    return false;
+}
+
+TApplicationEvents::TApplicationEvents(TApplication::ExceptionHandler onException) {
+    if (auto* app = TApplication::instance())
+        app->setExceptionHandler(std::move(onException));
+}
+
+TApplicationEvents::~TApplicationEvents() {
+    if (auto* app = TApplication::instance())
+        app->setExceptionHandler({});
+}

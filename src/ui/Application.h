@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "QuitGate.h"
+
+// The application object: the one event loop, the quit request, and the application-wide
+// error policy. An exception that escapes an event handler is caught where the event is
+// dispatched and handed to the exception handler of the application-events component; the
+// handler is abandoned and the program goes on with the next event.
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    using ExceptionHandler = std::function<void(QObject* sender, const std::exception& error)>;
+
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    static TApplication* instance();
+
+    void setTitle(const QString& title);
+    QString title() const;
+
+    // Asks the application to end: posts a quit request and returns at once. While a
+    // nested wait runs, the request is held until control is back in the main loop.
+    void Terminate();
+
+    // Hands `error`, raised while handling an event of `sender`, to the current handler.
+    void handleException(QObject* sender, const std::exception& error);
+
+    void setExceptionHandler(ExceptionHandler handler);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    ExceptionHandler m_onException;
+    std::unique_ptr<quarvel::QuitGate> m_quitGate;
+};
+
+// The application-events component of a window: while it lives, errors that escape event
+// handlers go to its OnException.
+class TApplicationEvents {
+public:
+    explicit TApplicationEvents(TApplication::ExceptionHandler onException);
+    ~TApplicationEvents();
+    TApplicationEvents(const TApplicationEvents&) = delete;
+    TApplicationEvents& operator=(const TApplicationEvents&) = delete;
+};
+
+// Runs one event handler under the error policy. Every entry point of the program's own
+// handlers goes through here, so that an exception never unwinds through Qt's frames.
+template <typename Handler> void guarded(QObject* sender, Handler&& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        if (auto* app = TApplication::instance())
+            app->handleException(sender, error);
+    } catch (...) {
+        if (auto* app = TApplication::instance())
+            app->handleException(sender, std::runtime_error("unknown error"));
+    }
+}

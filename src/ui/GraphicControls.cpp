@@ -1,0 +1,173 @@
+#include "GraphicControls.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "Application.h"
+#include "ScrollLayout.h"
+
+namespace {
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
+}
+
+GraphicControl::GraphicControl(ControlHost& host, QString name, const QRect& bounds)
+    : m_host(host), m_name(std::move(name)), m_bounds(bounds) {}
+
+void GraphicControl::setBounds(const QRect& bounds) {
+    if (bounds == m_bounds)
+        return;
+    const QRect old = m_bounds;
+    m_bounds = bounds;
+    m_host.invalidateArea(this, old);
+}
+
+// --- TImage ---------------------------------------------------------------------------
+
+TImage::TImage(ControlHost& host, QString name, const QRect& bounds, QPixmap picture)
+    : GraphicControl(host, std::move(name), bounds), m_picture(std::move(picture)) {}
+
+void TImage::paint(QPainter& painter) { painter.drawPixmap(bounds().topLeft(), m_picture); }
+
+bool TImage::isOpaque() const {
+    return m_picture.width() >= width() && m_picture.height() >= height();
+}
+
+// --- TLabel ---------------------------------------------------------------------------
+
+TLabel::TLabel(ControlHost& host, QString name, const QRect& bounds, const FontSpec& font,
+               bool autoSize, const QString& caption)
+    : GraphicControl(host, std::move(name), bounds), m_font(font), m_autoSize(autoSize),
+      m_caption(caption) {}
+
+int TLabel::textWidth(const QFont& font, const QString& text) {
+    return QFontMetrics(font).size(kTextFlags, text).width();
+}
+
+void TLabel::setCaption(const QString& caption) {
+    if (caption == m_caption)
+        return;
+    invalidate();
+    m_caption = caption;
+    if (m_autoSize)
+        setBounds(QRect(bounds().topLeft(),
+                        QSize(textWidth(m_font.font, m_caption), m_font.lineHeight)));
+    invalidate();
+}
+
+void TLabel::paint(QPainter& painter) {
+    if (m_caption.isEmpty())
+        return;
+    painter.setFont(m_font.font);
+    painter.setPen(m_font.colour);
+    // Without Qt::TextDontClip the painter clips to the box whenever the text overflows it.
+    painter.drawText(bounds(), kTextFlags, m_caption);
+}
+
+// --- TScrollText ----------------------------------------------------------------------
+
+TScrollText::TScrollText(ControlHost& host, QString name, const QRect& bounds,
+                         const FontSpec& font, const QStringList& lines)
+    : GraphicControl(host, std::move(name), bounds), m_font(font), m_boldFont(font.font),
+      m_lines(lines), m_background(bounds.size()), m_frame(bounds.size()) {
+    m_boldFont.setBold(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(kInterval);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { guarded(&m_timer, [this] { advance(); }); });
+    measure();
+}
+
+void TScrollText::measure() {
+    const QFontMetrics metrics(m_font.font);
+    m_lineHeight = m_font.lineHeight;
+    m_textWidth = 0;
+    m_layout.clear();
+    bool bold = false; // every frame starts regular; the style runs on from line to line
+    for (const QString& text : std::as_const(m_lines)) {
+        m_textWidth = std::max(m_textWidth, metrics.horizontalAdvance(text));
+        Line line;
+        for (const auto& run : quarvel::scroll::splitBoldRuns(text, bold)) {
+            const int width = TLabel::textWidth(run.bold ? m_boldFont : m_font.font, run.text);
+            line.segments.append({run.text, run.bold, width});
+            line.drawnWidth += width;
+        }
+        m_layout.append(line);
+    }
+}
+
+void TScrollText::replaceLines(const QString& line) {
+    m_lines = QStringList{line};
+    measure();
+    m_backgroundValid = false;
+    m_frameValid = false;
+    invalidate();
+}
+
+void TScrollText::setScroll(bool scroll) {
+    if (!scroll) {
+        m_scrolling = false;
+        m_timer.stop();
+        return;
+    }
+    if (m_scrolling || m_lines.isEmpty())
+        return;
+    m_scrolling = true;
+    m_step = 0;
+    compose();
+    invalidate();
+    m_timer.start();
+}
+
+void TScrollText::advance() {
+    const auto tick = quarvel::scroll::advance(m_step);
+    m_step = tick.drawn;
+    compose();
+    m_step = tick.next;
+    invalidate();
+}
+
+void TScrollText::backgroundChanged(const QRect& area) {
+    Q_UNUSED(area);
+    m_backgroundValid = false;
+    m_frameValid = false;
+}
+
+const QPixmap& TScrollText::frame() {
+    if (!m_frameValid)
+        compose();
+    return m_frame;
+}
+
+void TScrollText::compose() {
+    using namespace quarvel::scroll;
+    if (!m_backgroundValid) {
+        QPainter beneath(&m_background);
+        host().paintBeneath(this, beneath, bounds());
+        m_backgroundValid = true;
+    }
+    QPainter painter(&m_frame);
+    painter.drawPixmap(0, 0, m_background);
+    painter.setPen(m_font.colour);
+    const int areaWidth = width();
+    const int areaHeight = height();
+    const int left = lineLeft(m_textWidth, m_step, areaWidth);
+    int top = blockTop(static_cast<int>(m_layout.size()), m_lineHeight, areaHeight);
+    for (const Line& line : std::as_const(m_layout)) {
+        const bool overlaps = left < areaWidth && left + m_textWidth > 0 && top < areaHeight &&
+                              top + m_lineHeight > 0;
+        if (overlaps) {
+            int x = runLeft(left, m_textWidth, line.drawnWidth);
+            for (const Segment& segment : line.segments) {
+                painter.setFont(segment.bold ? m_boldFont : m_font.font);
+                painter.drawText(QRect(x, top, segment.width, m_lineHeight),
+                                 kTextFlags | Qt::TextDontClip, segment.text);
+                x += segment.width;
+            }
+        }
+        top += m_lineHeight;
+    }
+    m_frameValid = true;
+}
+
+void TScrollText::paint(QPainter& painter) { painter.drawPixmap(bounds().topLeft(), frame()); }

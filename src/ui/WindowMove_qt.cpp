@@ -1,0 +1,7 @@
+#include "WindowMove.h"
+
+#include <QWindow>
+
+bool startWindowManagerMove(QWindow* window, const QPoint&, Qt::MouseButton) {
+    return window && window->startSystemMove();
+}
