@@ -64,7 +64,8 @@ QImage body() {
     font.setItalic(true);
     p.setFont(font);
     p.setPen(QColor(0x1F, 0x3F, 0x36));
-    p.drawText(logo.adjusted(0, 12, 0, 0), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Quarvel"));
+    p.drawText(logo.adjusted(0, 12, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+               QStringLiteral("Quarvel"));
     p.end();
     frame(image);
     return image;

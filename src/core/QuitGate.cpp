@@ -21,7 +21,9 @@ QuitGate::~QuitGate() {
     g_gate = nullptr;
 }
 
-QuitGate* QuitGate::instance() { return g_gate; }
+QuitGate* QuitGate::instance() {
+    return g_gate;
+}
 
 QuitGate::NestedWait::NestedWait() {
     if (g_gate)
@@ -38,7 +40,9 @@ int QuitGate::runNested(QEventLoop& loop) {
     return loop.exec();
 }
 
-void QuitGate::enter() { ++m_depth; }
+void QuitGate::enter() {
+    ++m_depth;
+}
 
 void QuitGate::leave() {
     if (--m_depth > 0 || !m_held)
@@ -50,8 +54,7 @@ void QuitGate::leave() {
 }
 
 bool QuitGate::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() &&
-        m_depth > 0) {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && m_depth > 0) {
         m_held = true;
         return true;
     }

@@ -10,13 +10,21 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication() = default;
 
-TApplication* TApplication::instance() { return qobject_cast<TApplication*>(qApp); }
+TApplication* TApplication::instance() {
+    return qobject_cast<TApplication*>(qApp);
+}
 
-void TApplication::setTitle(const QString& title) { setApplicationName(title); }
+void TApplication::setTitle(const QString& title) {
+    setApplicationName(title);
+}
 
-QString TApplication::title() const { return applicationName(); }
+QString TApplication::title() const {
+    return applicationName();
+}
 
-void TApplication::Terminate() { postEvent(this, new QEvent(QEvent::Quit)); }
+void TApplication::Terminate() {
+    postEvent(this, new QEvent(QEvent::Quit));
+}
 
 void TApplication::handleException(QObject* sender, const std::exception& error) {
     if (m_onException)

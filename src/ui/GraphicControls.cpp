@@ -28,7 +28,9 @@ void GraphicControl::setBounds(const QRect& bounds) {
 TImage::TImage(ControlHost& host, QString name, const QRect& bounds, QPixmap picture)
     : GraphicControl(host, std::move(name), bounds), m_picture(std::move(picture)) {}
 
-void TImage::paint(QPainter& painter) { painter.drawPixmap(bounds().topLeft(), m_picture); }
+void TImage::paint(QPainter& painter) {
+    painter.drawPixmap(bounds().topLeft(), m_picture);
+}
 
 bool TImage::isOpaque() const {
     return m_picture.width() >= width() && m_picture.height() >= height();
@@ -41,8 +43,23 @@ TLabel::TLabel(ControlHost& host, QString name, const QRect& bounds, const FontS
     : GraphicControl(host, std::move(name), bounds), m_font(font), m_autoSize(autoSize),
       m_caption(caption) {}
 
+QString TLabel::withoutAmpersands(const QString& text) {
+    if (!text.contains(u'&'))
+        return text;
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && ++i == text.size())
+            break; // a last lone "&" draws nothing
+        shown.append(text.at(i));
+    }
+    return shown;
+}
+
 int TLabel::textWidth(const QFont& font, const QString& text) {
-    return QFontMetrics(font).size(kTextFlags, text).width();
+    // Measured the way the text is measured elsewhere, so that a line without markers or
+    // ampersands has exactly the width of its stored text.
+    return QFontMetrics(font).horizontalAdvance(withoutAmpersands(text));
 }
 
 void TLabel::setCaption(const QString& caption) {
@@ -51,8 +68,8 @@ void TLabel::setCaption(const QString& caption) {
     invalidate();
     m_caption = caption;
     if (m_autoSize)
-        setBounds(QRect(bounds().topLeft(),
-                        QSize(textWidth(m_font.font, m_caption), m_font.lineHeight)));
+        setBounds(
+            QRect(bounds().topLeft(), QSize(textWidth(m_font.font, m_caption), m_font.lineHeight)));
     invalidate();
 }
 
@@ -67,14 +84,15 @@ void TLabel::paint(QPainter& painter) {
 
 // --- TScrollText ----------------------------------------------------------------------
 
-TScrollText::TScrollText(ControlHost& host, QString name, const QRect& bounds,
-                         const FontSpec& font, const QStringList& lines)
+TScrollText::TScrollText(ControlHost& host, QString name, const QRect& bounds, const FontSpec& font,
+                         const QStringList& lines)
     : GraphicControl(host, std::move(name), bounds), m_font(font), m_boldFont(font.font),
       m_lines(lines), m_background(bounds.size()), m_frame(bounds.size()) {
     m_boldFont.setBold(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kInterval);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { guarded(&m_timer, [this] { advance(); }); });
+    QObject::connect(&m_timer, &QTimer::timeout,
+                     [this] { guarded(&m_timer, [this] { advance(); }); });
     measure();
 }
 
@@ -170,4 +188,6 @@ void TScrollText::compose() {
     m_frameValid = true;
 }
 
-void TScrollText::paint(QPainter& painter) { painter.drawPixmap(bounds().topLeft(), frame()); }
+void TScrollText::paint(QPainter& painter) {
+    painter.drawPixmap(bounds().topLeft(), frame());
+}

@@ -95,6 +95,8 @@ public:
 
     // The width `text` takes on screen in `font`, with the ampersand rule applied.
     static int textWidth(const QFont& font, const QString& text);
+    // `text` as drawn: each "&" takes the character after it; "&&" leaves one "&".
+    static QString withoutAmpersands(const QString& text);
 
 private:
     FontSpec m_font;

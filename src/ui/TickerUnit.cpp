@@ -14,8 +14,8 @@
 #include <variant>
 
 #include "QuitGate.h"
-#include "WindowMove.h"
 #include "ViewGeometry.h"
+#include "WindowMove.h"
 #include "assets.h"
 
 namespace {
@@ -28,8 +28,8 @@ const QString kMinimumViewCaption = QStringLiteral("Minimum View");
 
 enum class Size { TopAligned, Picture, Auto, Fixed };
 
-using Field = std::variant<TImage* TTickerForm::*, TLabel* TTickerForm::*,
-                           TScrollText* TTickerForm::*>;
+using Field =
+    std::variant<TImage * TTickerForm::*, TLabel * TTickerForm::*, TScrollText * TTickerForm::*>;
 
 struct ComponentDef {
     Field field;
@@ -115,8 +115,8 @@ TTickerForm::TTickerForm(QWidget* parent)
     f1 = PopupMenu1->addAction(QStringLiteral("Show log"));
     MIExit = PopupMenu1->addAction(QStringLiteral("Exit"));
 
-    ApplicationEvents1 = std::make_unique<TApplicationEvents>(
-        [this](QObject* sender, const std::exception& error) {
+    ApplicationEvents1 =
+        std::make_unique<TApplicationEvents>([this](QObject* sender, const std::exception& error) {
             ApplicationEvents1Exception(sender, error);
         });
 
@@ -160,8 +160,7 @@ void TTickerForm::createComponents() {
                     const bool autoSize = def.size == Size::Auto;
                     QRect bounds = listed;
                     if (autoSize)
-                        bounds.setSize(
-                            QSize(TLabel::textWidth(font.font, text), font.lineHeight));
+                        bounds.setSize(QSize(TLabel::textWidth(font.font, text), font.lineHeight));
                     control = std::make_unique<TLabel>(host, name, bounds, font, autoSize, text);
                 } else {
                     control =
@@ -173,18 +172,18 @@ void TTickerForm::createComponents() {
             },
             def.field);
     }
-    for (TLabel* link : {Content14, Content15, Content16, Content22, Content23, Content24, Content25})
+    for (TLabel* link :
+         {Content14, Content15, Content16, Content22, Content23, Content24, Content25})
         link->cursor = Qt::PointingHandCursor;
 }
 
 void TTickerForm::bindEvents() {
-    for (GraphicControl* title : {static_cast<GraphicControl*>(Image1),
-                                  static_cast<GraphicControl*>(content1)}) {
+    for (GraphicControl* title :
+         {static_cast<GraphicControl*>(Image1), static_cast<GraphicControl*>(content1)}) {
         title->OnDblClick = [this](GraphicControl* sender) { Image1DblClick(sender); };
         title->OnMouseDown = [this](GraphicControl* sender, Qt::MouseButton button,
-                                    Qt::KeyboardModifiers shift, QPoint at) {
-            Image1MouseDown(sender, button, shift, at);
-        };
+                                    Qt::KeyboardModifiers shift,
+                                    QPoint at) { Image1MouseDown(sender, button, shift, at); };
     }
     Image5->OnClick = [this](GraphicControl* sender) { Image5Click(sender); };
     connect(FullView1, &QAction::triggered, this,
@@ -202,7 +201,9 @@ void TTickerForm::showEvent(QShowEvent* event) {
         guarded(this, [this] { FormShow(this); });
 }
 
-void TTickerForm::FormShow(QObject*) { PrepareTicker(); }
+void TTickerForm::FormShow(QObject*) {
+    PrepareTicker();
+}
 
 void TTickerForm::PrepareTicker() {
     const auto at = quarvel::view::docked(width(), height(), workAreaHeight(), screenWidth());
@@ -253,20 +254,23 @@ int TTickerForm::screenWidth() {
 // --- views and moving ------------------------------------------------------------------
 
 void TTickerForm::ToggleView() {
-    const auto next = quarvel::view::toggled(y(), height(), workAreaHeight(), Image1->height(),
-                                             Image2->height());
+    const auto next =
+        quarvel::view::toggled(y(), height(), workAreaHeight(), Image1->height(), Image2->height());
     // Two separate changes of the window, as the user sees them: height, then top.
     resize(width(), next.height);
     move(x(), next.top);
     FullView1->setText(next.fullView ? kMinimumViewCaption : kFullViewCaption);
 }
 
-void TTickerForm::Image1DblClick(GraphicControl*) { ToggleView(); }
+void TTickerForm::Image1DblClick(GraphicControl*) {
+    ToggleView();
+}
 
-void TTickerForm::FullView1Click(QObject*) { ToggleView(); }
+void TTickerForm::FullView1Click(QObject*) {
+    ToggleView();
+}
 
-void TTickerForm::Image1MouseDown(GraphicControl*, Qt::MouseButton, Qt::KeyboardModifiers,
-                                  QPoint) {
+void TTickerForm::Image1MouseDown(GraphicControl*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
     // The move is handed to the window manager at the first motion with the button held,
     // not here: a window-manager move started at the press takes the pointer, and the
     // second press of a double-click would never arrive. Where no window manager takes the

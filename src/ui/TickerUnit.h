@@ -129,8 +129,7 @@ private:
     void createComponents();
     void bindEvents();
     void invalidateArea(const GraphicControl* control, const QRect& area) override;
-    void paintBeneath(const GraphicControl* control, QPainter& painter,
-                      const QRect& area) override;
+    void paintBeneath(const GraphicControl* control, QPainter& painter, const QRect& area) override;
     void paintControls(QPainter& painter, const QRect& area, qsizetype end);
 
     std::vector<std::unique_ptr<GraphicControl>> m_components;

@@ -1,0 +1,93 @@
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include "TestMain.h"
+#include "TickerUnit.h"
+#include "Unit1.h"
+#include "client.h"
+#include "log.h"
+
+class TestClient : public QObject {
+    Q_OBJECT
+private slots:
+    void startsWithTheStripDockedAndTheOtherWindowsHidden() {
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            seen << QString("title %1").arg(qApp->applicationName());
+            seen << QString("ticker %1").arg(TickerForm->isVisible() ? "shown" : "hidden");
+            seen << QString("settings %1").arg(Form1->isVisible() ? "shown" : "hidden");
+            seen << QString("log %1").arg(logForm->isVisible() ? "shown" : "hidden");
+            const int d = TTickerForm::workAreaHeight();
+            seen << QString("docked %1").arg(TickerForm->y() == d - 40 ? "yes" : "no");
+            TickerForm->MIExitClick(nullptr);
+        });
+        QCOMPARE(client::run(*TApplication::instance()), 0);
+        QCOMPARE(seen, (QStringList{"title Quarvel", "ticker shown", "settings hidden",
+                                    "log hidden", "docked yes"}));
+        QVERIFY(TickerForm == nullptr);
+    }
+
+    void closingTheTickerWindowEndsTheProgram() {
+        QTimer::singleShot(0, [] {
+            Form1->show(); // another window still open does not keep the program alive
+            TickerForm->close();
+        });
+        QCOMPARE(client::run(*TApplication::instance()), 0);
+    }
+
+    void closingTheOtherWindowsOnlyHidesThem() {
+        bool tickerStillThere = false;
+        QTimer::singleShot(0, [&] {
+            logForm->show();
+            logForm->close();
+            Form1->show();
+            Form1->close();
+            QTimer::singleShot(50, [&] {
+                tickerStillThere = TickerForm && TickerForm->isVisible();
+                TickerForm->MIExitClick(nullptr);
+            });
+        });
+        QCOMPARE(client::run(*TApplication::instance()), 0);
+        QVERIFY(tickerStillThere);
+    }
+
+    void quitDuringANestedWaitEndsTheProgramAfterIt() {
+        QStringList events;
+        QTimer::singleShot(0, [&] {
+            QEventLoop wait; // as a download waiting for its server
+            QTimer::singleShot(20, [&] {
+                events << "exit chosen";
+                TickerForm->MIExitClick(nullptr);
+                qApp->quit(); // a direct quit is held the same way
+            });
+            int ticks = 0;
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+            ticker.start(10);
+            QTimer::singleShot(300, &wait, [&] {
+                events << QString("wait ends, ticks went on: %1").arg(ticks > 10 ? "yes" : "no");
+                wait.quit();
+            });
+            quarvel::QuitGate::runNested(wait);
+            events << "back from the wait";
+        });
+        QCOMPARE(client::run(*TApplication::instance()), 0);
+        QCOMPARE(events, (QStringList{"exit chosen", "wait ends, ticks went on: yes",
+                                      "back from the wait"}));
+    }
+
+    void failureWhileCreatingTheWindowsIsShownAndEndsWithOne() {
+        QStringList reported;
+        client::StartupHooks hooks;
+        hooks.windowsCreated = [] { throw std::runtime_error("no timer could be started"); };
+        hooks.report = [&](const QString& message) { reported << message; };
+        QCOMPARE(client::run(*TApplication::instance(), hooks), 1);
+        QCOMPARE(reported.size(), 1);
+        QVERIFY(reported.first().contains("no timer could be started"));
+        QVERIFY(TickerForm == nullptr && Form1 == nullptr && logForm == nullptr);
+    }
+};
+
+QUARVEL_TEST_MAIN(TestClient)
+#include "tst_client.moc"

@@ -1,0 +1,381 @@
+#include <QAction>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+#include "ScrollLayout.h"
+#include "TestMain.h"
+#include "TickerUnit.h"
+#include "assets.h"
+
+namespace {
+
+// Sends one mouse event to the form as the window system would, at a point of the window.
+void mouse(TTickerForm& form, QEvent::Type type, QPoint at, Qt::MouseButton button,
+           Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(form.mapToGlobal(at)), button, held,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&form, &event);
+}
+
+void press(TTickerForm& form, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    mouse(form, QEvent::MouseButtonPress, at, button, button);
+}
+void release(TTickerForm& form, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    mouse(form, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+}
+void doubleClick(TTickerForm& form, QPoint at) {
+    press(form, at);
+    release(form, at);
+    mouse(form, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+    release(form, at);
+}
+
+// Drags from `at` by `by` with `button` held, in two motions.
+void drag(TTickerForm& form, QPoint at, QPoint by, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint global = form.mapToGlobal(at);
+    press(form, at, button);
+    for (const QPoint step : {by / 2, by}) {
+        const QPoint local = global + step - form.pos();
+        QMouseEvent event(QEvent::MouseMove, QPointF(local), QPointF(global + step), Qt::NoButton,
+                          button, Qt::NoModifier);
+        QApplication::sendEvent(&form, &event);
+    }
+    release(form, global + by - form.pos(), button);
+}
+
+QImage grab(QWidget& form, const QRect& area) {
+    return form.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Leftmost and rightmost columns of `frame` that differ from `background`, or (-1, -1).
+QPair<int, int> inkColumns(const QImage& frame, const QImage& background) {
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < frame.width(); ++x)
+        for (int y = 0; y < frame.height(); ++y)
+            if (frame.pixel(x, y) != background.pixel(x, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+const QRect kScrollArea(8, 21, 200, 20);
+
+} // namespace
+
+class TestTickerForm : public QObject {
+    Q_OBJECT
+private slots:
+    void isABorderlessStayOnTopStrip() {
+        TTickerForm form;
+        QCOMPARE(form.size(), QSize(216, 40));
+        QCOMPARE(form.windowTitle(), QString("Quarvel"));
+        QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(form.controls().size(), 45);
+        QCOMPARE(form.controls().first(), form.Image1);
+        QCOMPARE(form.controls().last(), form.LMDScrollText1);
+        QCOMPARE(form.Image1->bounds(), QRect(0, 0, 216, 41));
+        QCOMPARE(form.Image2->bounds(), QRect(0, 40, 216, 546));
+        QCOMPARE(form.FullView1->text(), QString("Full View"));
+        QStringList items;
+        for (QAction* action : form.PopupMenu1->actions())
+            items.append(action->isSeparator() ? "-" : action->text());
+        QCOMPARE(items, (QStringList{"Full View", "Check for new info", "-", "Settings", "Show log",
+                                     "Exit"}));
+        QCOMPARE(form.OffLineTimer->interval(), 1000);
+        QCOMPARE(form.DownloadingTimer->interval(), 30000);
+        QCOMPARE(form.FirstTimeTimer->interval(), 1000);
+        for (QTimer* timer : {form.OffLineTimer, form.DownloadingTimer, form.FirstTimeTimer})
+            QVERIFY(timer->isActive()); // running from the window's creation
+    }
+
+    void autoSizedLabelsFollowTheirTextFixedOnesKeepTheirBox() {
+        TTickerForm form;
+        const QRect fixed = form.Content4->bounds();
+        QCOMPARE(fixed, QRect(10, 120, 135, 13));
+        form.Content4->setCaption(QString(80, 'W'));
+        QCOMPARE(form.Content4->bounds(), fixed);
+
+        QCOMPARE(form.content1->bounds().topLeft(), QPoint(56, 3));
+        QCOMPARE(form.content1->height(), 16);
+        const int before = form.content1->width();
+        form.content1->setCaption("A much longer headline");
+        QVERIFY(form.content1->width() > before);
+        QCOMPARE(form.content1->bounds().topLeft(), QPoint(56, 3));
+        QCOMPARE(form.yoPrice1->height(), 13);
+        QCOMPARE(form.Content14->height(), 14);
+        QCOMPARE(form.Content18->height(), 12);
+    }
+
+    void ampersandUnderlinesTheNextLetterAndIsNotDrawn() {
+        TTickerForm form;
+        form.resize(216, 586);
+        const QFont font = form.Content3->font().font;
+        form.Content3->setCaption("A&B");
+        QCOMPARE(form.Content3->width(), QFontMetrics(font).horizontalAdvance("AB"));
+        const QImage marked = grab(form, form.Content3->bounds());
+        form.Content3->setCaption("AB");
+        const QImage plain = grab(form, form.Content3->bounds());
+        // The same letters; only the underline under the B differs.
+        const int aWidth = QFontMetrics(font).horizontalAdvance("A");
+        int differing = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            for (int x = 0; x < plain.width(); ++x)
+                if (marked.pixel(x, y) != plain.pixel(x, y)) {
+                    QVERIFY2(x >= aWidth - 1, "only the B is underlined");
+                    QVERIFY2(y >= QFontMetrics(font).ascent() - 1,
+                             "the underline is below the letters");
+                    ++differing;
+                }
+        QVERIFY(differing > 0);
+
+        form.Content3->setCaption("A&&B");
+        QCOMPARE(form.Content3->width(), QFontMetrics(font).horizontalAdvance("A&B"));
+    }
+
+    void fixedLabelsCutTheirTextAtTheirBox() {
+        TTickerForm cut;
+        TTickerForm empty;
+        for (TTickerForm* form : {&cut, &empty}) {
+            form->resize(216, 586);
+            form->yoPrice1->setCaption(""); // the price beside it out of the way
+            form->Content4->setCaption("");
+        }
+        cut.Content4->setCaption(QString(60, 'W'));
+        // Right of the box's last column (x 144) nothing of the long text shows.
+        const QRect right(145, 120, 71, 13);
+        QCOMPARE(grab(cut, right), grab(empty, right));
+        QVERIFY(grab(cut, cut.Content4->bounds()) != grab(empty, empty.Content4->bounds()));
+    }
+
+    void titleStripAtRestShowsOnlyThePicture() {
+        TTickerForm form;
+        QVERIFY(!form.LMDScrollText1->isScrolling());
+        QCOMPARE(form.LMDScrollText1->lines(), QStringList{"Tralala"});
+        const QImage shown = grab(form, QRect(8, 21, 200, 19));
+        const QImage picture = assets::picture("Image1").copy(QRect(8, 21, 200, 19));
+        QCOMPARE(shown, picture);
+    }
+
+    void scrollingTextMovesAcrossTheStrip_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("step");
+        // Full blocks have no side bearings: their ink starts where the run starts.
+        const QString blocks = QString(6, QChar(0x2588));
+        QTest::newRow("step 0: beyond the right edge") << blocks << 0;
+        QTest::newRow("entering") << blocks << 3;
+        QTest::newRow("middle") << blocks << 100;
+        QTest::newRow("leaving") << blocks << 190;
+        QTest::newRow("step 200: beyond the left edge") << blocks << 200;
+        QTest::newRow("step 201") << blocks << 201;
+        QTest::newRow("bold run centred in the line's box") << "ab<b>" + blocks + "</b>cd" << 90;
+        QTest::newRow("upper-case marker drawn as text") << "<B>" + blocks << 90;
+        QTest::newRow("long text") << QString(40, QChar(0x2588)) << 60;
+    }
+    void scrollingTextMovesAcrossTheStrip() {
+        QFETCH(QString, text);
+        QFETCH(int, step);
+        TTickerForm form;
+        TScrollText& scroll = *form.LMDScrollText1;
+        const QImage background = grab(form, kScrollArea);
+        scroll.replaceLines(text);
+        scroll.setScroll(true);
+        QCOMPARE(scroll.step(), 0);
+        for (int i = 0; i < step; ++i)
+            scroll.advance();
+        QCOMPARE(scroll.step(), step > 200 ? 0 : step);
+        const QImage frame = scroll.frame().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(grab(form, kScrollArea), frame); // what the window shows is the frame
+
+        const QFont regular = form.font();
+        QFont bold = regular;
+        bold.setBold(true);
+        const int wt = QFontMetrics(regular).horizontalAdvance(text);
+        QCOMPARE(scroll.textWidth(), wt);
+        bool isBold = false;
+        int wd = 0;
+        for (const auto& run : quarvel::scroll::splitBoldRuns(text, isBold))
+            wd += QFontMetrics(run.bold ? bold : regular).horizontalAdvance(run.text);
+        const int left = quarvel::scroll::runLeft(quarvel::scroll::lineLeft(wt, step), wt, wd);
+        const auto [first, last] = inkColumns(frame, background);
+        if (left >= 200 || left + wd <= 0) {
+            QCOMPARE(first, -1); // nothing shows
+            return;
+        }
+        QVERIFY2(first >= 0, "the text shows");
+        if (left > 0 && text.startsWith(QChar(0x2588)))
+            QVERIFY2(qAbs(first - left) <= 1,
+                     qPrintable(QString("ink at %1, run at %2").arg(first).arg(left)));
+        QVERIFY(last < 200);
+        // Rows outside the line's box (3 to 15) keep the background.
+        for (int y : {0, 1, 17, 18, 19})
+            for (int x = 0; x < 200; ++x)
+                QCOMPARE(frame.pixel(x, y), background.pixel(x, y));
+    }
+
+    void boldMarkersAreNotDrawnAndBoldIsWider() {
+        TTickerForm form;
+        TScrollText& scroll = *form.LMDScrollText1;
+        const QImage background = grab(form, kScrollArea);
+        auto inkWidth = [&](const QString& text) {
+            scroll.replaceLines(text);
+            scroll.setScroll(true);
+            while (scroll.step() != 100)
+                scroll.advance();
+            const auto [first, last] = inkColumns(
+                scroll.frame().toImage().convertToFormat(QImage::Format_RGB32), background);
+            return last - first + 1;
+        };
+        const int plain = inkWidth("news of the week");
+        const int marked = inkWidth("news <b>of the</b> week");
+        QVERIFY2(marked > plain, "the middle words are bold, the markers not drawn");
+        QVERIFY(marked < plain + QFontMetrics(form.font()).horizontalAdvance("<b></b>"));
+    }
+
+    void replacingTheTextKeepsTheStep() {
+        TTickerForm form;
+        TScrollText& scroll = *form.LMDScrollText1;
+        scroll.replaceLines("first text");
+        scroll.setScroll(true);
+        for (int i = 0; i < 57; ++i)
+            scroll.advance();
+        scroll.replaceLines("a rather longer second text");
+        QCOMPARE(scroll.step(), 57);
+        QVERIFY(scroll.isScrolling());
+        scroll.setScroll(true); // already scrolling: no restart
+        QCOMPARE(scroll.step(), 57);
+    }
+
+    void emptyTextStillScrolls() {
+        TTickerForm form;
+        TScrollText& scroll = *form.LMDScrollText1;
+        const QImage background = grab(form, kScrollArea);
+        scroll.replaceLines("");
+        scroll.setScroll(true);
+        QVERIFY(scroll.isScrolling());
+        for (int i = 0; i < 201; ++i) {
+            scroll.advance();
+            QCOMPARE(scroll.frame().toImage().convertToFormat(QImage::Format_RGB32), background);
+        }
+        QCOMPARE(scroll.step(), 0);
+    }
+
+    void stepsComeFromATimerEveryHundredMilliseconds() {
+        TTickerForm form;
+        form.LMDScrollText1->replaceLines("tick");
+        form.LMDScrollText1->setScroll(true);
+        QTRY_VERIFY_WITH_TIMEOUT(form.LMDScrollText1->step() >= 2, 2000);
+    }
+
+    void docksAndSwitchesViews() {
+        TTickerForm form;
+        form.show(); // runs PrepareTicker
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const int d = TTickerForm::workAreaHeight();
+        QCOMPARE(form.geometry(), QRect(screen.width() - 216, d - 40, 216, 40));
+        struct Expected {
+            int height;
+            int top;
+            const char* caption;
+        };
+        const Expected sequence[] = {{586, d - 586, "Minimum View"},
+                                     {41, d - 41, "Full View"},
+                                     {586, d - 586, "Minimum View"}};
+        for (const Expected& expected : sequence) {
+            doubleClick(form, QPoint(180, 10));
+            QCOMPARE(form.height(), expected.height);
+            QCOMPARE(form.y(), expected.top);
+            QCOMPARE(form.x(), screen.width() - 216);
+            QCOMPARE(form.FullView1->text(), QString(expected.caption));
+        }
+        form.FullView1->trigger(); // the menu command switches the same way
+        QCOMPARE(form.height(), 41);
+        QCOMPARE(form.FullView1->text(), QString("Full View"));
+        doubleClick(form, form.content1->bounds().center()); // the headline too
+        QCOMPARE(form.height(), 586);
+    }
+
+    void onlyTheTitleStripMovesTheStrip_data() {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("moves");
+        QTest::newRow("title picture, left") << QPoint(180, 10) << int(Qt::LeftButton) << true;
+        QTest::newRow("title picture, right") << QPoint(180, 10) << int(Qt::RightButton) << true;
+        QTest::newRow("title picture, middle") << QPoint(30, 5) << int(Qt::MiddleButton) << true;
+        QTest::newRow("headline") << QPoint(60, 8) << int(Qt::LeftButton) << true;
+        QTest::newRow("scrolling text") << QPoint(100, 30) << int(Qt::LeftButton) << false;
+        QTest::newRow("scrolling text's left column")
+            << QPoint(8, 21) << int(Qt::LeftButton) << false;
+        QTest::newRow("menu button") << QPoint(10, 10) << int(Qt::LeftButton) << false;
+        QTest::newRow("body") << QPoint(150, 300) << int(Qt::LeftButton) << false;
+    }
+    void onlyTheTitleStripMovesTheStrip() {
+        QFETCH(QPoint, at);
+        QFETCH(int, button);
+        QFETCH(bool, moves);
+        TTickerForm form;
+        form.resize(216, 586);
+        form.move(300, 10);
+        // No window manager here: the window follows the pointer by hand, unclamped.
+        drag(form, at, QPoint(-350, 40), Qt::MouseButton(button));
+        QCOMPARE(form.pos(), moves ? QPoint(-50, 50) : QPoint(300, 10));
+        // After the release, motion alone moves nothing.
+        mouse(form, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(form.pos(), moves ? QPoint(-50, 50) : QPoint(300, 10));
+    }
+
+    void pressOnScrollingTextOrDoubleClickThereDoesNothing() {
+        TTickerForm form;
+        form.move(100, 100);
+        doubleClick(form, QPoint(100, 30));
+        QCOMPARE(form.size(), QSize(216, 40));
+        QCOMPARE(form.FullView1->text(), QString("Full View"));
+    }
+
+    void linkLabelsShowTheHandCursor() {
+        TTickerForm form;
+        form.resize(216, 586);
+        const QPoint link = form.Content14->bounds().center();
+        mouse(form, QEvent::MouseMove, link, Qt::NoButton, Qt::NoButton);
+        QCOMPARE(form.cursor().shape(), Qt::PointingHandCursor);
+        mouse(form, QEvent::MouseMove, form.Content4->bounds().center(), Qt::NoButton,
+              Qt::NoButton);
+        QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(form.controlAt(link), form.Content14);
+        QCOMPARE(form.controlAt(QPoint(8, 21)), form.LMDScrollText1);
+        QCOMPARE(form.controlAt(QPoint(10, 10)), form.Image5);
+        QCOMPARE(form.controlAt(QPoint(150, 45)), form.Image2);
+    }
+
+    void errorsInHandlersAreDiscardedAndTheProgramGoesOn() {
+        TTickerForm form;
+        QStringList caught;
+        TApplication::instance()->setExceptionHandler(
+            [&](QObject*, const std::exception& error) { caught.append(error.what()); });
+        form.Image5->OnClick = [](GraphicControl*) { throw std::runtime_error("click failed"); };
+        press(form, QPoint(10, 10));
+        release(form, QPoint(10, 10));
+        form.content1->OnMouseDown = [](GraphicControl*, Qt::MouseButton, Qt::KeyboardModifiers,
+                                        QPoint) { throw std::runtime_error("press failed"); };
+        doubleClick(form, form.content1->bounds().center());
+        // The double-click ran before the failing press handler; its switch stands.
+        QCOMPARE(form.height(), 586);
+        QTimer::singleShot(0, form.OffLineTimer, [] { throw std::logic_error("tick failed"); });
+        QTRY_COMPARE(caught.size(), 4);
+        QCOMPARE(caught,
+                 (QStringList{"click failed", "press failed", "press failed", "tick failed"}));
+        doubleClick(form, QPoint(180, 10)); // still working
+        QCOMPARE(form.height(), 41);
+    }
+};
+
+QUARVEL_TEST_MAIN(TestTickerForm)
+#include "tst_ticker_form.moc"

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The real ticker on a real X server (Xvfb) with a real window manager (openbox) and a
+# dock window that reserves a 30 px taskbar, first at the bottom, then at the top.
+#   strip.sh QUARVEL X11-DOCK
+set -u
+quarvel=$1
+dock=$2
+here=$(mktemp -d)
+passed=0
+failed=0
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$here"
+}
+trap cleanup EXIT
+
+check() { # check DESCRIPTION EXPECTED ACTUAL
+    if [ "$2" = "$3" ]; then
+        echo "ok - $1"
+        passed=$((passed + 1))
+    else
+        echo "not ok - $1: expected '$2', got '$3'"
+        failed=$((failed + 1))
+    fi
+}
+
+# Waits up to ~10 s for COMMAND to succeed.
+wait_for() {
+    for _ in $(seq 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+strip_id() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | head -n 1; }
+
+# Prints "X Y W H" of the strip.
+geometry() {
+    xwininfo -id "$(strip_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+        /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+# Waits until the strip's geometry is "$1", then prints it (or the last one seen).
+settle() {
+    local g
+    for _ in $(seq 50); do
+        g=$(geometry)
+        [ "$g" = "$1" ] && break
+        sleep 0.1
+    done
+    echo "$g"
+}
+
+workarea_height() { xprop -root _NET_WORKAREA | awk -F', ' '{print $4}'; }
+workarea_is() { [ "$(workarea_height)" = "$1" ]; }
+strip_shown() { [ -n "$(strip_id)" ]; }
+
+start_session() { # start_session bottom|top
+    export HOME="$here/home-$1" XDG_CONFIG_HOME="$here/home-$1/.config" XDG_DATA_HOME="$here/home-$1/.local/share"
+    export XDG_RUNTIME_DIR="$here/runtime-$1"
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$here/display" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for test -s "$here/display" || { echo "Bail out! Xvfb did not start"; exit 1; }
+    export DISPLAY=":$(head -n 1 "$here/display")"
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for xprop -root _NET_SUPPORTING_WM_CHECK || { echo "Bail out! openbox did not start"; exit 1; }
+    "$dock" "$1" 30 >"$here/dock.out" &
+    pids+=($!)
+    wait_for workarea_is 738 || { echo "Bail out! the dock reserved no work area"; exit 1; }
+    unset QT_QPA_PLATFORM
+    "$quarvel" >"$here/quarvel-$1.log" 2>&1 &
+    quarvel_pid=$!
+    pids+=($quarvel_pid)
+    wait_for strip_shown || { echo "Bail out! the strip did not appear"; exit 1; }
+}
+
+end_session() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    pids=()
+}
+
+double_click() { # double_click X Y
+    xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1
+}
+
+# --- taskbar at the bottom ---------------------------------------------------------------
+start_session bottom
+check "bottom taskbar: the strip stands in the corner above it" "808 698 216 40" "$(settle "808 698 216 40")"
+
+"$dock" normal 600 550 400 200 >/dev/null &
+pids+=($!)
+sleep 1
+id=$(strip_id)
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | awk '{for (i = 5; i <= NF; i++) print $i}')
+normal=$(xdotool search --name '^x11-normal$' | head -n 1)
+strip_rank=$(echo "$stacking" | grep -n -i "$(printf '0x%x' "$id")" | cut -d: -f1)
+normal_rank=$(echo "$stacking" | grep -n -i "$(printf '0x%x' "$normal")" | cut -d: -f1)
+check "the strip stays above a normal window raised after it" "above" \
+    "$([ -n "$strip_rank" ] && [ -n "$normal_rank" ] && [ "$strip_rank" -gt "$normal_rank" ] && echo above || echo "below ($strip_rank, $normal_rank)")"
+check "the strip asks to stay on top" "yes" \
+    "$(xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE && echo yes || echo no)"
+
+double_click $((808 + 180)) $((698 + 10))
+check "a double-click on the title opens the full view on the dock line" "808 152 216 586" "$(settle "808 152 216 586")"
+double_click $((808 + 180)) $((152 + 10))
+check "a second double-click returns to a 41 px minimum view on the dock line" "808 697 216 41" "$(settle "808 697 216 41")"
+double_click $((808 + 100)) $((697 + 30))
+check "a double-click on the scrolling line changes nothing" "808 697 216 41" "$(settle "808 697 216 41")"
+
+xdotool mousemove $((808 + 180)) $((697 + 10)) mousedown 1
+for step in 1 2 3 4 5 6; do xdotool mousemove $((988 - 20 * step)) $((707 - 40 * step)); sleep 0.05; done
+xdotool mouseup 1
+check "dragging the title moves the strip with the pointer" "688 457 216 41" "$(settle "688 457 216 41")"
+
+xdotool mousemove $((688 + 60)) $((457 + 8)) mousedown 3
+for step in 1 2 3 4 5; do xdotool mousemove $((748 - 10 * step)) $((465 + 10 * step)); sleep 0.05; done
+xdotool mouseup 3
+check "the right button on the headline moves the strip too" "638 507 216 41" "$(settle "638 507 216 41")"
+
+xdotool mousemove $((638 + 100)) $((507 + 30)) mousedown 1
+for step in 1 2 3; do xdotool mousemove $((738 - 20 * step)) $((537 - 20 * step)); sleep 0.05; done
+xdotool mouseup 1
+check "a drag on the scrolling line does not move the strip" "638 507 216 41" "$(settle "638 507 216 41")"
+kill -0 "$quarvel_pid" 2>/dev/null
+check "the ticker is still running" "0" "$?"
+end_session
+
+# --- taskbar at the top --------------------------------------------------------------------
+start_session top
+check "top taskbar: the strip's bottom stands 30 px above the screen's bottom" "808 698 216 40" "$(settle "808 698 216 40")"
+double_click $((808 + 180)) $((698 + 10))
+check "top taskbar: the full view stands on the dock line" "808 152 216 586" "$(settle "808 152 216 586")"
+end_session
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
