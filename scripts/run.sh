@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds Quarvel and runs it with the sample info file
+# (examples/info.txt) served from a local server on 127.0.0.1. Without a display it starts
+# a virtual one (Xvfb with openbox) and saves a screenshot. Ctrl-C stops everything.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    trap - EXIT INT TERM
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The sample info file, served over HTTP/1.0 on a port the system picks.
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$root/examples" >"$work/server.log" 2>&1 &
+pids+=($!)
+port=""
+for _ in $(seq 50); do
+    port=$(sed -n 's/.* port \([0-9][0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+[ -n "$port" ] || { echo "run.sh: the sample server did not start" >&2; exit 1; }
+url="http://127.0.0.1:$port/info.txt"
+
+build="$root/build-run"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARVEL_INFO_URL="$url" >/dev/null
+cmake --build "$build" --target quarvel
+
+virtual=""
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    virtual=yes
+    sleep 1
+fi
+
+echo "Serving examples/info.txt at $url"
+"$build/src/quarvel" &
+quarvel=$!
+pids+=($quarvel)
+
+if [ -n "$virtual" ]; then
+    sleep 4
+    shot="$build/screenshot.png"
+    if import -window root "$shot" 2>/dev/null; then
+        echo "Quarvel runs on the virtual display $DISPLAY; screenshot saved to $shot"
+    else
+        echo "Quarvel runs on the virtual display $DISPLAY; the screenshot could not be taken"
+    fi
+fi
+echo "Press Ctrl-C to stop."
+wait "$quarvel"
