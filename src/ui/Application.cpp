@@ -23,7 +23,20 @@ QString TApplication::title() const {
 }
 
 void TApplication::Terminate() {
+    // One request at a time: closing the windows while the quit is carried out closes the
+    // ticker window too, which asks again.
+    if (m_quitPending)
+        return;
+    m_quitPending = true;
     postEvent(this, new QEvent(QEvent::Quit));
+}
+
+bool TApplication::event(QEvent* event) {
+    if (event->type() != QEvent::Quit)
+        return QApplication::event(event);
+    const bool handled = QApplication::event(event);
+    m_quitPending = false;
+    return handled;
 }
 
 void TApplication::handleException(QObject* sender, const std::exception& error) {

@@ -37,7 +37,11 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    bool m_quitPending = false;
     ExceptionHandler m_onException;
     std::unique_ptr<quarvel::QuitGate> m_quitGate;
 };
