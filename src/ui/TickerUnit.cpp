@@ -212,8 +212,7 @@ void TTickerForm::PrepareTicker() {
     RefreshAutostart();
 }
 
-// Filled in by the info file, fetching and autostart code.
-void TTickerForm::DisplayInfo() {}
+// Filled in by the fetching and autostart code.
 void TTickerForm::DownloadInfo() {}
 void TTickerForm::RefreshAutostart() {}
 

@@ -4,13 +4,32 @@
 
 class QPlainTextEdit;
 
-// The Log window: a read-only list of what the ticker did and when.
+// The Log window: what the ticker did and when, one line per event, held in memory only.
+// It stays hidden until the menu shows it; closing it only hides it.
 class TlogForm : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kWidth = 504; // outer size
+    static constexpr int kHeight = 423;
+
     explicit TlogForm(QWidget* parent = nullptr);
 
     QPlainTextEdit* Memo1 = nullptr;
+
+    // Appends the current time in the user's long time format followed by `message` as the
+    // new last line, and leaves the caret after it.
+    void AddLogLine(const QString& message);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void matchOuterSize();
+
+    bool m_shownBefore = false;
 };
 
 extern TlogForm* logForm;
+
+// Adds a line to the Log window of the running program; every message begins with " : ".
+void AddLogLine(const QString& message);

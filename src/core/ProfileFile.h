@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace quarvel {
+
+// Profile (INI) files read and written the way the Windows profile functions do, since the
+// info file is written by people who test it on Windows:
+//
+// Reading
+// - The text is split into lines at LF; a CR before the LF, and blanks (spaces, tabs) at
+//   both ends of a line, are dropped. A UTF-8 byte-order mark at the start is skipped; a
+//   file that starts with a UTF-16 byte-order mark is read as UTF-16 and its values given
+//   as UTF-8.
+// - A line whose first character is ";" is a comment. A line that starts with "[" is a
+//   section header; the name is what stands between the brackets, blanks dropped (a header
+//   without "]" takes the rest of the line).
+// - Every other line with a "=" is an entry: the key is the text before the first "=", the
+//   value the rest of the line, each without blanks at its ends. A value wrapped in one
+//   pair of matching quotes (" or ') loses them. Lines without "=", lines with an empty
+//   key and entries before the first header are no entries.
+// - Section and key names match without regard to ASCII case. A section that appears twice
+//   reads as one; of two entries with the same key, the first wins.
+// - Values are passed on byte for byte, cut to their first 2047 bytes. A missing key reads
+//   as the default the caller gives.
+// - A section is present when it holds at least one entry. A missing, unreadable or empty
+//   file has no sections. A file that another check holds locked (flock) while it writes
+//   it counts as unreadable.
+// - The file is read once per reader, at its first question, and nothing is kept after
+//   the reader is gone: every reader sees the file as it is on disk then.
+//
+// Writing one key
+// - A missing file is created with just the section header and the entry.
+// - In an existing file the key's first entry in the section is replaced in place, or,
+//   when the section has no such key, the entry is added after the section's last entry; a
+//   missing section is appended at the end. Every other line is kept byte for byte, and new
+//   lines use the file's own line ends (CR LF for a new file).
+// - The file is replaced as a whole (a new file renamed over it), so a crash never leaves
+//   half a file.
+class ProfileFile {
+public:
+    static constexpr qsizetype kMaxValue = 2047;
+
+    // Why a section is, or is not, there; for people who ask.
+    enum class State { Present, Missing, Unreadable, Locked, NoSection, NoEntries };
+
+    // Keeps the path; touches no file.
+    explicit ProfileFile(QString path);
+
+    bool sectionExists(const QByteArray& section);
+    QByteArray readString(const QByteArray& section, const QByteArray& key,
+                          const QByteArray& defaultValue = {});
+
+    State state(const QByteArray& section);
+    // The system's words for a file that could not be read; empty otherwise.
+    const QString& readError();
+
+    // Writes `key`=`value` into `section` of the file at `path`. Returns false with a
+    // sentence in `error` when the file cannot be read or written, or when the key or value
+    // cannot be written as one entry (a line end in either, a "=" in the key).
+    static bool writeString(const QString& path, const QByteArray& section, const QByteArray& key,
+                            const QByteArray& value, QString* error = nullptr);
+
+    // The lines of `bytes`, as the reader sees them: the byte-order mark handled, each line
+    // without its end and its outer blanks.
+    static QList<QByteArray> lines(const QByteArray& bytes);
+
+private:
+    struct Entry {
+        QByteArray key;
+        QByteArray value;
+    };
+    struct Section {
+        QByteArray name;
+        QList<Entry> entries;
+    };
+
+    void load();
+    const Section* find(const QByteArray& section) const;
+
+    QString m_path;
+    bool m_loaded = false;
+    State m_fileState = State::Missing;
+    QString m_readError;
+    QList<Section> m_sections;
+};
+
+} // namespace quarvel

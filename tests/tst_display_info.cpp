@@ -1,0 +1,212 @@
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <sys/file.h>
+
+#include "Paths.h"
+#include "TestMain.h"
+#include "TickerUnit.h"
+#include "content.h"
+#include "log.h"
+
+namespace {
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+int logLines() {
+    return logForm->Memo1->document()->blockCount() - 1;
+}
+
+QList<TLabel*> contentAndPriceLabels(const TTickerForm& form) {
+    return {form.content1,  form.content2,  form.Content3,  form.Content4,  form.Content5,
+            form.Content6,  form.Content7,  form.Content8,  form.Content9,  form.Content10,
+            form.Content11, form.Content12, form.Content13, form.Content14, form.Content15,
+            form.Content16, form.Content17, form.Content18, form.Content19, form.Content20,
+            form.Content21, form.Content22, form.Content23, form.Content24, form.Content25,
+            form.yoPrice1,  form.yoPrice2,  form.yoPrice3,  form.yoPrice4,  form.yoPrice5,
+            form.yoPrice6,  form.yoPrice7,  form.yoPrice8,  form.yoPrice9,  form.yoPrice10};
+}
+
+QStringList links(const TTickerForm& form) {
+    return {form.FLink1, form.FLink2, form.FLink3, form.FLink5,
+            form.FLink6, form.FLink7, form.FLink8};
+}
+
+} // namespace
+
+class TestDisplayInfo : public QObject {
+    Q_OBJECT
+    TlogForm* m_log = nullptr;
+    QString info;
+    QString seed;
+
+private slots:
+    void initTestCase() {
+        m_log = new TlogForm;
+        logForm = m_log;
+        info = content::infoFilePath();
+        seed = content::seedFilePath();
+        QVERIFY2(!QFile::exists(seed), "no seed file may lie beside the test program");
+    }
+    void cleanupTestCase() {
+        logForm = nullptr;
+        delete m_log;
+    }
+    void init() { m_log->Memo1->clear(); }
+    void cleanup() {
+        QFile::remove(info);
+        QFile::remove(seed);
+    }
+
+    void aDocumentWithOnlyTheHeadlineBlanksEverythingElse() {
+        write(info, "[Main]\r\nContent1=Weekly\r\n");
+        TTickerForm form;
+        form.FLink1 = "stale";
+        form.DisplayInfo();
+        QCOMPARE(logLines(), 1);
+        QVERIFY(m_log->Memo1->toPlainText().endsWith(" : displaying new info\n"));
+        QVERIFY(form.LMDScrollText1->isScrolling());
+        QCOMPARE(form.LMDScrollText1->lines(), QStringList{""});
+        QCOMPARE(form.content1->caption(), QString("Weekly"));
+        for (TLabel* label : contentAndPriceLabels(form).mid(1))
+            QVERIFY2(label->caption().isEmpty(), qPrintable(label->name()));
+        QCOMPARE(form.Content14->width(), 0);  // auto-sized to its empty text
+        QCOMPARE(form.Content4->width(), 135); // fixed
+        QCOMPARE(links(form), QStringList(7, QString()));
+    }
+
+    void everyKeyReachesItsLabelOrTarget() {
+        QByteArray file = "[Main]\nScrollingInfo=<b>Today:</b> news\n";
+        for (int i = 1; i <= 25; ++i)
+            file += "Content" + QByteArray::number(i) + "=c" + QByteArray::number(i) + "\n";
+        for (int i = 1; i <= 10; ++i)
+            file += "Price" + QByteArray::number(i) + "=p" + QByteArray::number(i) + "\n";
+        for (int i : {1, 2, 3, 4, 5, 6, 7, 8})
+            file += "Link" + QByteArray::number(i) + "=http://l" + QByteArray::number(i) + "/\n";
+        write(info, file);
+        TTickerForm form;
+        form.DisplayInfo();
+        const QList<TLabel*> labels = contentAndPriceLabels(form);
+        for (int i = 0; i < 25; ++i)
+            QCOMPARE(labels[i]->caption(), QString("c%1").arg(i + 1));
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(labels[25 + i]->caption(), QString("p%1").arg(i + 1));
+        QCOMPARE(links(form), (QStringList{"http://l1/", "http://l2/", "http://l3/", "http://l5/",
+                                           "http://l6/", "http://l7/", "http://l8/"}));
+        QCOMPARE(form.LMDScrollText1->lines(), QStringList{"<b>Today:</b> news"});
+        QCOMPARE(form.content1->width(), TLabel::textWidth(form.content1->font().font, "c1"));
+    }
+
+    void noDocumentChangesNothing_data() {
+        QTest::addColumn<QByteArray>("file"); // "<none>": no file at all
+        QTest::newRow("a [Main] header alone") << QByteArray("[Main]\n");
+        QTest::newRow("entries in another section") << QByteArray("[Other]\nContent1=x\n");
+        QTest::newRow("empty file") << QByteArray("");
+        QTest::newRow("no file") << QByteArray("<none>");
+    }
+    void noDocumentChangesNothing() {
+        QFETCH(QByteArray, file);
+        if (file != "<none>")
+            write(info, file);
+        write(seed, "[Main]\nContent1=seed\n");
+        TTickerForm form;
+        form.DisplayInfo();
+        QCOMPARE(logLines(), 0);
+        QCOMPARE(form.content1->caption(), QString("No info"));
+        QVERIFY(!form.LMDScrollText1->isScrolling());
+        QVERIFY2(QFile::exists(seed), "no seed step without a document");
+    }
+
+    void valuesStayWhenTheFileVanishesOrIsLocked() {
+        write(info, "[Main]\nContent1=kept\nLink1=http://kept/\n");
+        TTickerForm form;
+        form.DisplayInfo();
+        QFile::remove(info);
+        form.DisplayInfo();
+        QCOMPARE(form.content1->caption(), QString("kept"));
+        QCOMPARE(form.FLink1, QString("http://kept/"));
+
+        write(info, "[Main]\nContent1=new\n");
+        QFile held(info);
+        QVERIFY(held.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0); // a download writes it
+        form.DisplayInfo();
+        QCOMPARE(form.content1->caption(), QString("kept"));
+        QCOMPARE(logLines(), 1);
+    }
+
+    void eachRefreshLogsOnceAndKeepsTheScrollStep() {
+        write(info, "[Main]\nScrollingInfo=first\n");
+        TTickerForm form;
+        form.DisplayInfo();
+        for (int i = 0; i < 40; ++i)
+            form.LMDScrollText1->advance();
+        form.DisplayInfo(); // the same document again
+        write(info, "[Main]\nScrollingInfo=second, longer\n");
+        form.DisplayInfo();
+        QCOMPARE(logLines(), 3);
+        QCOMPARE(form.LMDScrollText1->step(), 40);
+        QCOMPARE(form.LMDScrollText1->lines(), QStringList{"second, longer"});
+    }
+
+    void longAndEncodedValues() {
+        write(info, "[Main]\nContent1=" + QByteArray(3000, 'x') +
+                        "\nContent2=Caf\xE9\nContent3=Caf\xC3\xA9\nContent4=" +
+                        QByteArray(2046, 'a') + "\xC3\xA9\n");
+        TTickerForm form;
+        form.DisplayInfo();
+        QCOMPARE(form.content1->caption(), QString(2047, 'x'));
+        QCOMPARE(form.content2->caption(), QString::fromUtf8("Café"));
+        QCOMPARE(form.Content3->caption(), QString::fromUtf8("Café"));
+        QCOMPARE(form.Content4->caption(), QString(2046, 'a')); // cut inside the é
+    }
+
+    void theSeedReplacesTheInfoFileAfterItWasShown() {
+        write(info, "[Main]\nContent1=stored\n");
+        write(seed, "[Main]\nContent1=seeded\n");
+        TTickerForm form;
+        form.DisplayInfo();
+        QCOMPARE(form.content1->caption(), QString("stored"));
+        QCOMPARE(read(info), QByteArray("[Main]\nContent1=seeded\n"));
+        QVERIFY(!QFile::exists(seed));
+        form.DisplayInfo(); // the seed is gone: nothing more happens
+        QCOMPARE(form.content1->caption(), QString("seeded"));
+        QCOMPARE(read(info), QByteArray("[Main]\nContent1=seeded\n"));
+    }
+
+    void theInfoFileIsNeverDeletedWhenItIsTheSeed() {
+        // The program's folder is the data folder: seed and info file are one file.
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        QTemporaryDir other;
+        QVERIFY(QFile::link(programFolder(), other.filePath("Quarvel")));
+        qputenv("XDG_DATA_HOME", other.path().toLocal8Bit());
+        write(content::infoFilePath(), "[Main]\nContent1=one file\n");
+        TTickerForm form;
+        form.DisplayInfo();
+        QCOMPARE(form.content1->caption(), QString("one file"));
+        QCOMPARE(read(seed), QByteArray("[Main]\nContent1=one file\n"));
+        qputenv("XDG_DATA_HOME", dataHome);
+    }
+
+    void showingTheWindowDisplaysTheFileOnDisk() {
+        write(info, "[Main]\nContent1=From disk\n");
+        TTickerForm form;
+        form.show();
+        QCOMPARE(form.content1->caption(), QString("From disk"));
+        QCOMPARE(logLines(), 1);
+    }
+};
+
+QUARVEL_TEST_MAIN(TestDisplayInfo)
+#include "tst_display_info.moc"

@@ -1,0 +1,96 @@
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "InfoKeys.h"
+#include "TestMain.h"
+
+namespace {
+
+struct Run {
+    int code;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run quarvelInfo(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(QUARVEL_INFO_BIN), arguments);
+    if (!process.waitForFinished(20000))
+        qFatal("quarvel-info did not finish");
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QString write(const QTemporaryDir& dir, const QByteArray& bytes) {
+    const QString path = dir.filePath("info.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+} // namespace
+
+class TestQuarvelInfo : public QObject {
+    Q_OBJECT
+private slots:
+    void showPrintsAllKeysInOrderByteForByte() {
+        QTemporaryDir dir;
+        const QString path =
+            write(dir, "\xEF\xBB\xBF[main]\r\nPrice3 = 4,50 \r\ncontent1=Caf\xE9 &&\r\n"
+                       "Link8=http://x/?a=b\r\nLink4=never read\r\n");
+        const Run run = quarvelInfo({"show", path});
+        QCOMPARE(run.code, 0);
+        QVERIFY(run.err.isEmpty());
+        const QList<QByteArray> lines = run.out.split('\n');
+        QCOMPARE(lines.size(), 44); // 43 keys and the final line end
+
+        const QList<QByteArray> keys = quarvel::info::allKeys();
+        for (int i = 0; i < keys.size(); ++i)
+            QVERIFY(lines[i].startsWith(keys[i] + '='));
+        QCOMPARE(lines[0], QByteArray("ScrollingInfo="));
+        QCOMPARE(lines[1], QByteArray("Content1=Caf\xE9 &&"));
+        QCOMPARE(lines[26 + 2], QByteArray("Price3=4,50"));
+        QCOMPARE(lines[42], QByteArray("Link8=http://x/?a=b"));
+        QCOMPARE(lines[38], QByteArray("Link3="));
+        QCOMPARE(lines[39], QByteArray("Link5="));
+    }
+
+    void showExplainsWhyAFileWouldBeIgnored_data() {
+        QTest::addColumn<QByteArray>("file"); // "<none>": no such file; "<dir>": a folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no such file") << QByteArray("<none>") << "no such file";
+        QTest::newRow("unreadable") << QByteArray("<dir>") << "cannot be read: Is a directory";
+        QTest::newRow("no [Main]")
+            << QByteArray("[Other]\nContent1=x\n") << "has no [Main] section";
+        QTest::newRow("[Main] without entries")
+            << QByteArray("[Main]\n; nothing\n") << "[Main] section without entries";
+    }
+    void showExplainsWhyAFileWouldBeIgnored() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString path = dir.filePath("info.txt");
+        if (file == "<dir>")
+            path = dir.path();
+        else if (file != "<none>")
+            write(dir, file);
+        const Run run = quarvelInfo({"show", path});
+        QCOMPARE(run.code, 1);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.contains(reason.toUtf8()), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+    }
+
+    void helpAndUsage() {
+        const Run help = quarvelInfo({"--help"});
+        QCOMPARE(help.code, 0);
+        QVERIFY(help.out.contains("show FILE"));
+        QCOMPARE(quarvelInfo({}).code, 2);
+        QCOMPARE(quarvelInfo({"frobnicate"}).code, 2);
+        QCOMPARE(quarvelInfo({"show"}).code, 2);
+    }
+};
+
+QUARVEL_TEST_MAIN(TestQuarvelInfo)
+#include "tst_quarvel_info.moc"
