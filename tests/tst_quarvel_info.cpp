@@ -1,8 +1,10 @@
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "InfoKeys.h"
+#include "ScriptedServer.h"
 #include "TestMain.h"
 
 namespace {
@@ -16,8 +18,13 @@ struct Run {
 Run quarvelInfo(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral(QUARVEL_INFO_BIN), arguments);
-    if (!process.waitForFinished(20000))
-        qFatal("quarvel-info did not finish");
+    // Events go on being handled meanwhile: a test server in this process must answer.
+    QDeadlineTimer deadline(20000);
+    while (!process.waitForFinished(10))
+        if (deadline.hasExpired())
+            qFatal("quarvel-info did not finish");
+        else
+            QCoreApplication::processEvents();
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
@@ -80,6 +87,25 @@ private slots:
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(reason.toUtf8()), run.err.constData());
         QCOMPARE(run.err.count('\n'), 1);
+    }
+
+    void fetchSaysWhatHappenedAndKeepsTheLastGoodFile() {
+        QTemporaryDir dir;
+        const QString path = write(dir, "previous");
+        ScriptedServer server({{"HTTP/1.0 302 Found\r\nLocation: /real.txt\r\n\r\n"},
+                               {"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=x\r\n"},
+                               {"HTTP/1.0 404 Not Found\r\n\r\n"}});
+        Run run = quarvelInfo({"fetch", server.url().toString(), path});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out,
+                 QByteArray("HTTP 200 OK: 20 bytes stored in " + path.toLocal8Bit() + "\n"));
+        run = quarvelInfo({"fetch", server.url().toString(), path});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.out.startsWith("Download failed: HTTP 404 Not Found;"), run.out.constData());
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("[Main]\r\nContent1=x\r\n"));
+        QCOMPARE(quarvelInfo({"fetch", "not an address", path}).code, 2);
     }
 
     void helpAndUsage() {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "Download.h"
+#include "HttpClient.h"
 #include "InfoKeys.h"
 #include "ProfileFile.h"
 
@@ -24,6 +26,12 @@ const char* const kUsage =
     "              ticker cuts them.\n"
     "              Exit code 0 when the ticker would show FILE; 1, with the reason on\n"
     "              standard error, when it would ignore it.\n"
+    "  fetch URL FILE\n"
+    "              Download URL into FILE exactly as the ticker downloads its info\n"
+    "              file: the same request, relocations (at most 10), time limits and\n"
+    "              checks. FILE is replaced only by a complete answer; after any failure\n"
+    "              it is kept as it was. Prints one line saying what happened.\n"
+    "              Exit code 0 when FILE was replaced, 1 when the download failed.\n"
     "  --help      Show this help.\n"
     "\n"
     "Exit codes: 0 success, 1 the file would be ignored, 2 wrong usage.\n";
@@ -72,6 +80,30 @@ int show(const QStringList& arguments) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+int fetch(const QStringList& arguments) {
+    if (arguments.size() != 2)
+        return usageError(QStringLiteral("'fetch' takes a URL and a FILE."));
+    const QUrl url(arguments[0], QUrl::StrictMode);
+    const QString path = arguments[1];
+    if (!url.isValid() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return usageError(
+            QStringLiteral("'%1' is not an http or https address.").arg(arguments[0]));
+    quarvel::http::HttpClient client;
+    try {
+        const quarvel::http::Result result = quarvel::downloadFile(client, url, path);
+        if (result.ok()) {
+            std::printf("%s stored in %s\n", qPrintable(result.message), qPrintable(path));
+            return 0;
+        }
+        std::printf("Download failed: %s; %s kept as it was.\n", qPrintable(result.message),
+                    qPrintable(path));
+    } catch (const quarvel::LocalCopyError& error) {
+        std::printf("Download not started: %s.\n", error.what());
+    }
+    return 1;
+}
+
 struct Command {
     const char* name;
     std::function<int(const QStringList&)> run;
@@ -90,7 +122,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    const Command commands[] = {{"show", show}};
+    const Command commands[] = {{"show", show}, {"fetch", fetch}};
     for (const Command& candidate : commands)
         if (command == QLatin1String(candidate.name))
             return candidate.run(arguments);

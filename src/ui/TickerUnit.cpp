@@ -13,6 +13,9 @@
 
 #include <variant>
 
+#include "Connectivity.h"
+#include "HttpClient.h"
+#include "InfoUrl.h"
 #include "QuitGate.h"
 #include "ViewGeometry.h"
 #include "WindowMove.h"
@@ -129,6 +132,10 @@ TTickerForm::TTickerForm(QWidget* parent)
         timer->start();
         return timer;
     };
+    HttpCli1 = new quarvel::http::HttpClient(this);
+    FInfoUrl = QUrl(QString::fromUtf8(builtInInfoUrl()));
+    FIsConnected = quarvel::isConnected;
+
     OffLineTimer = makeTimer(1000, &TTickerForm::AreWeConnected);
     DownloadingTimer = makeTimer(30000, &TTickerForm::DownloadingTimerTimer);
     FirstTimeTimer = makeTimer(1000, &TTickerForm::FirstTimeTimerTimer);
@@ -188,6 +195,9 @@ void TTickerForm::bindEvents() {
     Image5->OnClick = [this](GraphicControl* sender) { Image5Click(sender); };
     connect(FullView1, &QAction::triggered, this,
             [this] { guarded(FullView1, [this] { FullView1Click(FullView1); }); });
+    connect(Checkfornewinfo1, &QAction::triggered, this, [this] {
+        guarded(Checkfornewinfo1, [this] { Checkfornewinfo1Click(Checkfornewinfo1); });
+    });
     connect(MIExit, &QAction::triggered, this,
             [this] { guarded(MIExit, [this] { MIExitClick(MIExit); }); });
 }
@@ -212,27 +222,8 @@ void TTickerForm::PrepareTicker() {
     RefreshAutostart();
 }
 
-// Filled in by the fetching and autostart code.
-void TTickerForm::DownloadInfo() {}
+// Filled in by the autostart code.
 void TTickerForm::RefreshAutostart() {}
-
-void TTickerForm::UpdateInfo() {
-    DownloadInfo();
-    DisplayInfo();
-}
-
-void TTickerForm::AreWeConnected(QObject*) {}
-
-void TTickerForm::DownloadingTimerTimer(QObject*) {
-    if (!FOffline)
-        UpdateInfo();
-}
-
-void TTickerForm::FirstTimeTimerTimer(QObject* Sender) {
-    FirstTimeTimer->stop();
-    AreWeConnected(Sender);
-    UpdateInfo();
-}
 
 void TTickerForm::ApplicationEvents1Exception(QObject*, const std::exception&) {
     // Errors that escape a handler are dropped: nothing is shown to the user.

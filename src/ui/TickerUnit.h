@@ -3,7 +3,10 @@
 #include <QList>
 #include <QWidget>
 
+#include <QUrl>
+
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "Application.h"
@@ -12,6 +15,10 @@
 class QMenu;
 class QAction;
 class QTimer;
+
+namespace quarvel::http {
+class HttpClient;
+}
 
 // The ticker window: a borderless stay-on-top strip, 216 pixels wide, standing at the
 // right edge of the screen on the bottom of the work area. All of its visible content is
@@ -80,6 +87,7 @@ public:
     QTimer* OffLineTimer = nullptr;
     QTimer* DownloadingTimer = nullptr;
     QTimer* FirstTimeTimer = nullptr;
+    quarvel::http::HttpClient* HttpCli1 = nullptr;
     std::unique_ptr<TApplicationEvents> ApplicationEvents1;
 
     // All components in creation order: the drawing order, and the order that decides
@@ -102,6 +110,7 @@ public:
                          Qt::KeyboardModifiers Shift, QPoint At);
     void Image5Click(GraphicControl* Sender);
     void FullView1Click(QObject* Sender);
+    void Checkfornewinfo1Click(QObject* Sender);
     void MIExitClick(QObject* Sender);
     void AreWeConnected(QObject* Sender);
     void DownloadingTimerTimer(QObject* Sender);
@@ -111,6 +120,12 @@ public:
     // --- state -------------------------------------------------------------------------------
     bool FOffline = false;
     QString FLink1, FLink2, FLink3, FLink5, FLink6, FLink7, FLink8;
+
+    // Where the info file comes from: the address built into the program, unless a test
+    // gives another.
+    QUrl FInfoUrl;
+    // The connectivity test; the platform's own unless a test gives another.
+    std::function<bool(const QUrl& infoUrl)> FIsConnected;
 
     // The platform's view of the screen, read anew at every use.
     static int workAreaHeight();

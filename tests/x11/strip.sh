@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The real ticker on a real X server (Xvfb) with a real window manager (openbox) and a
-# dock window that reserves a 30 px taskbar, first at the bottom, then at the top.
-#   strip.sh QUARVEL X11-DOCK
+# dock window that reserves a 30 px taskbar, first at the bottom, then at the top. The
+# ticker is built to fetch its info file from 127.0.0.1:PORT, where this script serves
+# INFO-FILE.
+#   strip.sh QUARVEL X11-DOCK PORT INFO-FILE
 set -u
 quarvel=$1
 dock=$2
+port=$3
+info=$4
 here=$(mktemp -d)
 passed=0
 failed=0
@@ -56,6 +60,13 @@ settle() {
 }
 
 workarea_height() { xprop -root _NET_WORKAREA | awk -F', ' '{print $4}'; }
+served() { python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/info.txt', timeout=1)"; }
+same_file() { cmp -s "$1" "$2"; }
+# The darkest grey (0 to 1) in a part of the strip: text is dark, the title picture light.
+darkest() { # darkest W H X Y
+    import -window "$(strip_id)" "$here/shot.png" 2>/dev/null &&
+        convert "$here/shot.png" -crop "$1x$2+$3+$4" +repage -colorspace Gray -format '%[fx:minima]' info:
+}
 workarea_is() { [ "$(workarea_height)" = "$1" ]; }
 strip_shown() { [ -n "$(strip_id)" ]; }
 
@@ -73,6 +84,11 @@ start_session() { # start_session bottom|top
     "$dock" "$1" 30 >"$here/dock.out" &
     pids+=($!)
     wait_for workarea_is 738 || { echo "Bail out! the dock reserved no work area"; exit 1; }
+    mkdir -p "$here/served"
+    cp "$info" "$here/served/info.txt"
+    python3 -m http.server "$port" --bind 127.0.0.1 --directory "$here/served" >"$here/server.log" 2>&1 &
+    pids+=($!)
+    wait_for served || { echo "Bail out! the info server did not start on port $port"; exit 1; }
     unset QT_QPA_PLATFORM
     "$quarvel" >"$here/quarvel-$1.log" 2>&1 &
     quarvel_pid=$!
@@ -93,6 +109,14 @@ double_click() { # double_click X Y
 # --- taskbar at the bottom ---------------------------------------------------------------
 start_session bottom
 check "bottom taskbar: the strip stands in the corner above it" "808 698 216 40" "$(settle "808 698 216 40")"
+
+# Started with no info file: about a second later the served file is on disk and shown.
+wait_for same_file "$here/served/info.txt" "$XDG_DATA_HOME/Quarvel/info.txt"
+check "the first check stores the served info file byte for byte" "same" \
+    "$(same_file "$here/served/info.txt" "$XDG_DATA_HOME/Quarvel/info.txt" && echo same || echo different)"
+sleep 0.5
+check "the served headline is shown, wider than the placeholder" "text" \
+    "$(awk -v d="$(darkest 40 12 115 4)" 'BEGIN { print (d < 0.4 ? "text" : "none (" d ")") }')"
 
 "$dock" normal 600 550 400 200 >/dev/null &
 pids+=($!)

@@ -1,0 +1,293 @@
+#include "HttpClient.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QIODevice>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+#include "QuitGate.h"
+
+namespace quarvel::http {
+namespace {
+
+bool supportedScheme(const QUrl& url) {
+    return (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+int portOf(const QUrl& url) {
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+QString hostAndPort(const QUrl& url) {
+    return QStringLiteral("%1:%2").arg(url.host()).arg(portOf(url));
+}
+
+// The target of a Location value, seen from `current`.
+QUrl relocated(const QUrl& current, const QByteArray& location) {
+    const QString value = QString::fromLatin1(location);
+    if (value.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        value.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return QUrl(value);
+    QUrl next = current;
+    QString path = value;
+    QString query;
+    if (const qsizetype mark = path.indexOf(u'?'); mark >= 0) {
+        query = path.mid(mark + 1);
+        path.truncate(mark);
+    }
+    if (!path.startsWith(u'/')) {
+        const QString base = current.path(QUrl::FullyEncoded);
+        path = base.left(base.lastIndexOf(u'/') + 1) + path;
+        if (!path.startsWith(u'/'))
+            path.prepend(u'/');
+    }
+    next.setPath(path, QUrl::TolerantMode);
+    next.setQuery(query.isEmpty() ? QString() : query, QUrl::TolerantMode);
+    next.setFragment({});
+    return next;
+}
+
+} // namespace
+
+HttpClient::HttpClient(QObject* parent) : QObject(parent) {
+    for (QTimer* timer : {&m_connectTimer, &m_idleTimer, &m_totalTimer})
+        timer->setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this,
+            [this] { onTimeout(QStringLiteral("connecting"), limits.connectMs); });
+    connect(&m_idleTimer, &QTimer::timeout, this,
+            [this] { onTimeout(QStringLiteral("waiting for data"), limits.idleMs); });
+    connect(&m_totalTimer, &QTimer::timeout, this,
+            [this] { onTimeout(QStringLiteral("in all"), limits.totalMs); });
+}
+
+HttpClient::~HttpClient() {
+    dropSocket();
+}
+
+QByteArray HttpClient::requestFor(const QUrl& url) const {
+    QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
+    if (path.isEmpty())
+        path = "/";
+    if (url.hasQuery())
+        path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']'; // an IPv6 address
+    QByteArray request = "GET " + path + " HTTP/1.0\r\n";
+    request += "Accept: " + Accept + "\r\n";
+    request += "User-Agent: " + Agent + "\r\n";
+    request += "Host: " + host + "\r\n";
+    if (NoCache)
+        request += "Pragma: no-cache\r\n";
+    request += "\r\n";
+    return request;
+}
+
+Result HttpClient::get(const QUrl& url, QIODevice* receiver) {
+    if (m_busy) {
+        Result busy;
+        busy.outcome = Outcome::Busy;
+        busy.message = QStringLiteral("another request is still running");
+        return busy;
+    }
+    Result result;
+    QEventLoop wait;
+    const auto connection = connect(this, &HttpClient::finished, &wait, [&](const Result& done) {
+        result = done;
+        wait.quit();
+    });
+    if (start(url, receiver) && m_busy)
+        QuitGate::runNested(wait);
+    disconnect(connection);
+    return result;
+}
+
+bool HttpClient::start(const QUrl& url, QIODevice* receiver) {
+    if (m_busy)
+        return false;
+    m_busy = true;
+    m_receiver = receiver;
+    m_result = Result{};
+    m_totalTimer.start(limits.totalMs);
+    connectTo(url);
+    return true;
+}
+
+void HttpClient::connectTo(const QUrl& url) {
+    dropSocket();
+    m_url = url;
+    m_result.finalUrl = url;
+    m_reader = std::make_unique<ResponseReader>();
+    m_inBody = false;
+    if (!supportedScheme(url))
+        return finish(
+            Outcome::BadAddress,
+            QStringLiteral("%1 is not an http or https address").arg(url.toDisplayString()));
+    const bool secure = url.scheme() == QLatin1String("https");
+    if (secure && !QSslSocket::supportsSsl())
+        return finish(Outcome::TlsFailed, QStringLiteral("TLS is not available on this system"));
+
+    QAbstractSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
+    m_socket = socket;
+    connect(socket, &QAbstractSocket::readyRead, this, &HttpClient::onReadyRead);
+    connect(socket, &QAbstractSocket::disconnected, this, &HttpClient::onClosed);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &HttpClient::onSocketError);
+    m_connectTimer.start(limits.connectMs);
+    if (secure) {
+        auto* tls = static_cast<QSslSocket*>(socket);
+        connect(tls, &QSslSocket::encrypted, this, &HttpClient::onConnected);
+        tls->connectToHostEncrypted(url.host(), static_cast<quint16>(portOf(url)));
+    } else {
+        connect(socket, &QAbstractSocket::connected, this, &HttpClient::onConnected);
+        socket->connectToHost(url.host(), static_cast<quint16>(portOf(url)));
+    }
+}
+
+void HttpClient::onConnected() {
+    m_connectTimer.stop();
+    m_idleTimer.start(limits.idleMs);
+    m_socket->write(requestFor(m_url));
+}
+
+void HttpClient::onReadyRead() {
+    if (!m_socket)
+        return;
+    m_idleTimer.start(limits.idleMs);
+    const QByteArray data = m_socket->readAll();
+    if (m_inBody) {
+        deliver(data);
+        return;
+    }
+    const qsizetype taken = m_reader->feed(data);
+    if (m_reader->state() == ResponseReader::State::Failed)
+        return finish(Outcome::BadResponse, m_reader->failure());
+    if (m_reader->state() == ResponseReader::State::Complete) {
+        headerComplete();
+        if (m_inBody)
+            deliver(QByteArrayView(data).sliced(taken));
+    }
+}
+
+void HttpClient::headerComplete() {
+    m_result.status = m_reader->status();
+    m_result.reason = m_reader->reason();
+    if (const auto& location = m_reader->location()) {
+        if (++m_result.relocations > limits.maxRelocations)
+            return finish(
+                Outcome::TooManyRelocations,
+                QStringLiteral("too many relocations (more than %1)").arg(limits.maxRelocations));
+        return connectTo(relocated(m_url, *location));
+    }
+    if (m_result.status >= 400)
+        return finish(Outcome::HttpError, QStringLiteral("HTTP %1 %2")
+                                              .arg(m_result.status)
+                                              .arg(QString::fromLatin1(m_result.reason)));
+    if (m_reader->contentLength() == 0)
+        return finish(Outcome::Success, {});
+    m_inBody = true;
+}
+
+bool HttpClient::deliver(QByteArrayView body) {
+    if (body.isEmpty())
+        return true;
+    if (!m_receiver || m_receiver->write(body.data(), body.size()) != body.size()) {
+        finish(Outcome::WriteFailed,
+               QStringLiteral("the download cannot be stored: %1")
+                   .arg(m_receiver ? m_receiver->errorString() : QStringLiteral("no file")));
+        return false;
+    }
+    m_result.bodyBytes += body.size();
+    return true;
+}
+
+void HttpClient::onClosed() {
+    if (!m_socket || !m_busy)
+        return;
+    // Data that came with the close is still to be read.
+    if (m_socket->bytesAvailable() > 0)
+        onReadyRead();
+    if (!m_busy || !m_socket)
+        return;
+    if (!m_inBody) {
+        if (m_reader->state() == ResponseReader::State::Header)
+            return finish(Outcome::ConnectionFailed,
+                          QStringLiteral("the connection closed before the header was complete"));
+        return;
+    }
+    const auto& expected = m_reader->contentLength();
+    if (expected && m_result.bodyBytes < *expected)
+        return finish(Outcome::BrokenBody, QStringLiteral("the body broke off after %1 of %2 bytes")
+                                               .arg(m_result.bodyBytes)
+                                               .arg(*expected));
+    finish(Outcome::Success, {});
+}
+
+void HttpClient::onSocketError() {
+    if (!m_socket || !m_busy)
+        return;
+    switch (m_socket->error()) {
+    case QAbstractSocket::RemoteHostClosedError:
+        return onClosed();
+    case QAbstractSocket::HostNotFoundError:
+        return finish(Outcome::LookupFailed,
+                      QStringLiteral("the name lookup of %1 failed").arg(m_url.host()));
+    case QAbstractSocket::ConnectionRefusedError:
+        return finish(Outcome::ConnectionRefused,
+                      QStringLiteral("the connection to %1 was refused").arg(hostAndPort(m_url)));
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError: {
+        auto* tls = qobject_cast<QSslSocket*>(m_socket);
+        QString why = m_socket->errorString();
+        if (tls && !tls->sslHandshakeErrors().isEmpty())
+            why = tls->sslHandshakeErrors().first().errorString();
+        return finish(
+            Outcome::TlsFailed,
+            QStringLiteral("the certificate of %1 is not trusted: %2").arg(m_url.host(), why));
+    }
+    default:
+        return finish(Outcome::ConnectionFailed,
+                      QStringLiteral("the connection to %1 failed: %2")
+                          .arg(hostAndPort(m_url), m_socket->errorString()));
+    }
+}
+
+void HttpClient::onTimeout(const QString& phase, int ms) {
+    if (!m_busy)
+        return;
+    finish(
+        Outcome::TimedOut,
+        QStringLiteral("timed out after %1 s %2").arg(QString::number(ms / 1000.0, 'g', 3), phase));
+}
+
+void HttpClient::finish(Outcome outcome, const QString& message) {
+    if (!m_busy)
+        return;
+    m_busy = false;
+    for (QTimer* timer : {&m_connectTimer, &m_idleTimer, &m_totalTimer})
+        timer->stop();
+    dropSocket();
+    m_receiver = nullptr;
+    m_result.outcome = outcome;
+    m_result.message = message;
+    if (outcome == Outcome::Success)
+        m_result.message = QStringLiteral("HTTP %1 %2: %3 bytes")
+                               .arg(m_result.status)
+                               .arg(QString::fromLatin1(m_result.reason))
+                               .arg(m_result.bodyBytes);
+    emit finished(m_result);
+}
+
+void HttpClient::dropSocket() {
+    if (!m_socket)
+        return;
+    QAbstractSocket* socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+} // namespace quarvel::http

@@ -1,0 +1,292 @@
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Connectivity.h"
+#include "Download.h"
+#include "HttpClient.h"
+#include "ScriptedServer.h"
+#include "TestMain.h"
+
+using quarvel::http::HttpClient;
+using quarvel::http::Outcome;
+using quarvel::http::Result;
+
+namespace {
+
+const QByteArray kPrevious = "[Main]\r\nContent1=previous\r\n";
+
+Reply ok(const QByteArray& body, const QByteArray& headers = {}) {
+    return {"HTTP/1.0 200 OK\r\n" + headers + "\r\n" + body};
+}
+Reply relocate(const QByteArray& location, const QByteArray& status = "302 Found") {
+    return {"HTTP/1.0 " + status + "\r\nLocation: " + location + "\r\n\r\nmoved"};
+}
+
+QByteArray read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+HttpClient& quickClient(HttpClient& client) {
+    client.limits.connectMs = 2000;
+    client.limits.idleMs = 400;
+    client.limits.totalMs = 3000;
+    return client;
+}
+
+} // namespace
+
+class TestHttpClient : public QObject {
+    Q_OBJECT
+private slots:
+    void sendsExactlyTheRequestBytes() {
+        ScriptedServer server({ok("x")});
+        HttpClient client;
+        QTemporaryDir dir;
+        quarvel::downloadFile(client, server.url("/info.txt"), dir.filePath("info.txt"));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first(),
+                 QByteArray("GET /info.txt HTTP/1.0\r\n"
+                            "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
+                            "User-Agent: Mozilla/3.0 (compatible)\r\n"
+                            "Host: 127.0.0.1\r\n"
+                            "Pragma: no-cache\r\n"
+                            "\r\n"));
+    }
+
+    void answersAndWhatIsKept_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QList<Reply>>("script");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QByteArray>("stored"); // the file afterwards
+        QTest::addColumn<QList<QByteArray>>("requested");
+
+        const QByteArray body = "[Main]\r\nContent1=new\nPrice1=1\r\n\x00\xFF";
+        const QList<QByteArray> once{"GET /info.txt HTTP/1.0"};
+        QTest::newRow("200 with a body: stored byte for byte")
+            << "/info.txt" << QList<Reply>{ok(QByteArray(body.constData(), body.size() + 1))}
+            << int(Outcome::Success) << QByteArray(body.constData(), body.size() + 1) << once;
+        QTest::newRow("404: failure, previous file kept")
+            << "/info.txt" << QList<Reply>{{"HTTP/1.0 404 Not Found\r\n\r\nnot here"}}
+            << int(Outcome::HttpError) << kPrevious << once;
+        QTest::newRow("Content-Length 0: an empty file")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n",
+                             Reply::End::StaySilent}}
+            << int(Outcome::Success) << QByteArray() << once;
+        QTest::newRow("relocation to a path")
+            << "/info.txt" << QList<Reply>{relocate("/moved/info.txt"), ok("second")}
+            << int(Outcome::Success) << QByteArray("second")
+            << QList<QByteArray>{"GET /info.txt HTTP/1.0", "GET /moved/info.txt HTTP/1.0"};
+        QTest::newRow("relocation to an absolute address")
+            << "/info.txt"
+            << QList<Reply>{relocate("http://127.0.0.1:{PORT}/abs.txt?v=2"), ok("absolute")}
+            << int(Outcome::Success) << QByteArray("absolute")
+            << QList<QByteArray>{"GET /info.txt HTTP/1.0", "GET /abs.txt?v=2 HTTP/1.0"};
+        QTest::newRow("relocation relative to the current path")
+            << "/dir/info.txt" << QList<Reply>{relocate("sub/rel.txt"), ok("relative")}
+            << int(Outcome::Success) << QByteArray("relative")
+            << QList<QByteArray>{"GET /dir/info.txt HTTP/1.0", "GET /dir/sub/rel.txt HTTP/1.0"};
+        QTest::newRow("Location with status 200 relocates too")
+            << "/info.txt" << QList<Reply>{relocate("/b.txt", "200 OK"), ok("b")}
+            << int(Outcome::Success) << QByteArray("b")
+            << QList<QByteArray>{"GET /info.txt HTTP/1.0", "GET /b.txt HTTP/1.0"};
+        QTest::newRow("a relocation loop ends after ten")
+            << "/info.txt" << QList<Reply>{relocate("/info.txt")}
+            << int(Outcome::TooManyRelocations) << kPrevious
+            << QList<QByteArray>(11, "GET /info.txt HTTP/1.0");
+        QTest::newRow("body longer than Content-Length: all kept")
+            << "/info.txt" << QList<Reply>{ok("0123456789", "Content-Length: 4\r\n")}
+            << int(Outcome::Success) << QByteArray("0123456789") << once;
+        QTest::newRow("body shorter than Content-Length: broken")
+            << "/info.txt" << QList<Reply>{ok("0123", "Content-Length: 10\r\n")}
+            << int(Outcome::BrokenBody) << kPrevious << once;
+        QTest::newRow("header line over 8192 bytes")
+            << "/info.txt" << QList<Reply>{ok("x", "X-Long: " + QByteArray(8200, 'a') + "\r\n")}
+            << int(Outcome::BadResponse) << kPrevious << once;
+        QTest::newRow("header line of 8191 bytes and its LF is fine")
+            << "/info.txt" << QList<Reply>{ok("fits", "X: " + QByteArray(8191 - 3, 'a') + "\n")}
+            << int(Outcome::Success) << QByteArray("fits") << once;
+        QTest::newRow("no status line")
+            << "/info.txt" << QList<Reply>{{"<html>hello</html>\r\n\r\n"}}
+            << int(Outcome::BadResponse) << kPrevious << once;
+        QTest::newRow("status code not a number")
+            << "/info.txt" << QList<Reply>{{"HTTP/1.0 2x0 OK\r\n\r\nbody"}}
+            << int(Outcome::BadResponse) << kPrevious << once;
+        QTest::newRow("Content-Length not a number")
+            << "/info.txt" << QList<Reply>{ok("body", "Content-Length: -4\r\n")}
+            << int(Outcome::BadResponse) << kPrevious << once;
+        QTest::newRow("closed before the header ends")
+            << "/info.txt" << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-"}}
+            << int(Outcome::ConnectionFailed) << kPrevious << once;
+        QTest::newRow("CR and LF in separate reads, bare LF lines")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", Reply::End::Close,
+                             16, 50}}
+            << int(Outcome::Success) << QByteArray("ok") << once;
+        QTest::newRow("silent server: timed out")
+            << "/info.txt" << QList<Reply>{{"", Reply::End::StaySilent}} << int(Outcome::TimedOut)
+            << kPrevious << once;
+        QTest::newRow("silent after part of the body: timed out")
+            << "/info.txt" << QList<Reply>{{"HTTP/1.0 200 OK\r\n\r\npart", Reply::End::StaySilent}}
+            << int(Outcome::TimedOut) << kPrevious << once;
+        QTest::newRow("reset in the middle of the body")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nhalf",
+                             Reply::End::Reset, 30, 50}}
+            << int(Outcome::BrokenBody) << kPrevious << once;
+        QTest::newRow("relocation to https on a plain server")
+            << "/info.txt"
+            << QList<Reply>{relocate("https://127.0.0.1:{PORT}/secure.txt"), ok("plain")}
+            << int(Outcome::TlsFailed) << kPrevious
+            << QList<QByteArray>{once.first(), "<TLS handshake>"};
+    }
+    void answersAndWhatIsKept() {
+        QFETCH(QString, path);
+        QFETCH(QList<Reply>, script);
+        QFETCH(int, outcome);
+        QFETCH(QByteArray, stored);
+        QFETCH(QList<QByteArray>, requested);
+        ScriptedServer server(script);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("info.txt");
+        QFile previous(file);
+        QVERIFY(previous.open(QIODevice::WriteOnly) &&
+                previous.write(kPrevious) == kPrevious.size());
+        previous.close();
+        HttpClient client;
+        const Result result = quarvel::downloadFile(quickClient(client), server.url(path), file);
+        QVERIFY2(int(result.outcome) == outcome, qPrintable(result.message));
+        QVERIFY(!result.message.isEmpty());
+        QCOMPARE(read(file), stored);
+        QList<QByteArray> lines = server.requestLines();
+        for (QByteArray& line : lines)
+            if (line.startsWith('\x16'))
+                line = "<TLS handshake>";
+        QCOMPARE(lines, requested);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"info.txt"}); // no leftovers
+        QVERIFY(!client.isBusy());
+    }
+
+    void refusedConnectionAndBadAddress() {
+        QTemporaryDir dir;
+        HttpClient client;
+        quint16 closedPort = 0;
+        {
+            ScriptedServer gone;
+            closedPort = gone.port();
+        }
+        Result result =
+            client.get(QUrl(QString("http://127.0.0.1:%1/info.txt").arg(closedPort)), nullptr);
+        QCOMPARE(result.outcome, Outcome::ConnectionRefused);
+        QVERIFY(result.message.contains("refused"));
+        result = client.get(QUrl("ftp://127.0.0.1/info.txt"), nullptr);
+        QCOMPARE(result.outcome, Outcome::BadAddress);
+    }
+
+    void everyRequestEndsWithinItsBound() {
+        // A server that sends a byte of header now and then, never finishing.
+        ScriptedServer server({{"HTTP/1.0 200 OK\r\nX: a", Reply::End::StaySilent}});
+        HttpClient client;
+        client.limits.idleMs = 10000;
+        client.limits.totalMs = 800;
+        QElapsedTimer clock;
+        clock.start();
+        const Result result = client.get(server.url(), nullptr);
+        QCOMPARE(result.outcome, Outcome::TimedOut);
+        QVERIFY(result.message.contains("in all"));
+        QVERIFY(clock.elapsed() < 5000);
+    }
+
+    void aSecondRequestWhileOneRunsIsTurnedAway() {
+        ScriptedServer server({{"HTTP/1.0 200 OK\r\n\r\nslow", Reply::End::Close, 0, 300}});
+        HttpClient client;
+        QBuffer first;
+        first.open(QIODevice::WriteOnly);
+        Result second;
+        QTimer::singleShot(50, [&] { second = client.get(server.url(), nullptr); });
+        const Result result = client.get(server.url(), &first);
+        QCOMPARE(second.outcome, Outcome::Busy);
+        QVERIFY(result.ok());
+        QCOMPARE(first.data(), QByteArray("slow"));
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    void connectivityFromTheKernelTables_data() {
+        QTest::addColumn<QByteArray>("ipv4");
+        QTest::addColumn<QByteArray>("ipv6");
+        QTest::addColumn<bool>("connected");
+        const QByteArray header =
+            "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+        const QByteArray v6Default =
+            "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+            "fe800000000000000000000000000001 00000400 00000001 00000000 00000003 eth0\n";
+        QTest::newRow("IPv4 default route on an interface that is up")
+            << header + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+            << QByteArray() << true;
+        QTest::newRow("only a local network route")
+            << header + "eth0\t000200C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+            << QByteArray() << false;
+        QTest::newRow("default route on an interface that is down")
+            << header + "wlan0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+            << QByteArray() << false;
+        QTest::newRow("IPv6 default route") << header << v6Default << true;
+        QTest::newRow("IPv6 unreachable default on lo")
+            << header
+            << QByteArray(
+                   "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+                   "00000000000000000000000000000000 ffffffff 00000001 00000000 00200200 lo\n")
+            << false;
+        QTest::newRow("no tables at all") << QByteArray("<none>") << QByteArray("<none>") << false;
+    }
+    void connectivityFromTheKernelTables() {
+        QFETCH(QByteArray, ipv4);
+        QFETCH(QByteArray, ipv6);
+        QFETCH(bool, connected);
+        QTemporaryDir dir;
+        auto put = [&](const QString& name, const QByteArray& bytes) {
+            QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        if (ipv4 != "<none>")
+            put("route", ipv4);
+        if (ipv6 != "<none>")
+            put("ipv6_route", ipv6);
+        put("net/eth0/flags", "0x1003\n");
+        put("net/wlan0/flags", "0x1002\n");
+        put("net/lo/flags", "0x9\n");
+        QCOMPARE(quarvel::hasDefaultRoute(dir.filePath("route"), dir.filePath("ipv6_route"),
+                                          dir.filePath("net")),
+                 connected);
+    }
+
+    void aLoopbackInfoHostIsAlwaysReachable() {
+        QVERIFY(quarvel::isConnected(QUrl("http://127.0.0.1:8080/info.txt")));
+        QVERIFY(quarvel::isConnected(QUrl("http://localhost/info.txt")));
+        QVERIFY(quarvel::isConnected(QUrl("http://[::1]/info.txt")));
+        QVERIFY(!quarvel::isLoopbackHost("www.quarvel.example"));
+    }
+
+    void aHeldLocalCopyTurnsTheCheckAway() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("info.txt");
+        quarvel::ExclusiveFile held(file);
+        ScriptedServer server({ok("x")});
+        HttpClient client;
+        QVERIFY_THROWS_EXCEPTION(quarvel::LocalCopyError,
+                                 quarvel::downloadFile(client, server.url(), file));
+        QCOMPARE(server.requests().size(), 0);
+        QVERIFY_THROWS_EXCEPTION(quarvel::LocalCopyError,
+                                 quarvel::ExclusiveFile(dir.filePath("no/such/folder/info.txt")));
+    }
+};
+
+QUARVEL_TEST_MAIN(TestHttpClient)
+#include "tst_http_client.moc"
