@@ -1,11 +1,14 @@
 #include <QEventLoop>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
+#include "ScriptedServer.h"
 #include "TestMain.h"
 #include "TickerUnit.h"
 #include "Unit1.h"
 #include "client.h"
+#include "content.h"
 #include "log.h"
 
 class TestClient : public QObject {
@@ -75,6 +78,23 @@ private slots:
         QCOMPARE(client::run(*TApplication::instance()), 0);
         QCOMPARE(events, (QStringList{"exit chosen", "wait ends, ticks went on: yes",
                                       "back from the wait"}));
+    }
+
+    void exitDuringADownloadEndsAfterTheCheckAndItsRefresh() {
+        QFile::remove(content::infoFilePath());
+        ScriptedServer server({{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=Arrived\r\n",
+                                Reply::End::Close, 19, 500}});
+        QString shownAtTheEnd;
+        QTimer::singleShot(0, [&] {
+            TickerForm->FInfoUrl = server.url();
+            TickerForm->FIsConnected = [](const QUrl&) { return true; };
+            QTimer::singleShot(100, [] { TickerForm->MIExitClick(nullptr); });
+            TickerForm->Checkfornewinfo1Click(nullptr);
+            shownAtTheEnd = TickerForm->content1->caption();
+        });
+        QCOMPARE(client::run(*TApplication::instance()), 0);
+        QCOMPARE(shownAtTheEnd, QString("Arrived"));
+        QCOMPARE(server.requests().size(), 1);
     }
 
     void failureWhileCreatingTheWindowsIsShownAndEndsWithOne() {
