@@ -2,6 +2,8 @@
 # Installs what is needed, builds Quarvel and runs it with the sample info file
 # (examples/info.txt) served from a local server on 127.0.0.1. Without a display it starts
 # a virtual one (Xvfb with openbox) and saves a screenshot. Ctrl-C stops everything.
+# The ticker keeps its files (info file, settings, autostart entry) in build-run/home, so
+# that trying it out adds nothing to your own login.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -47,6 +49,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 echo "Serving examples/info.txt at $url"
+export XDG_DATA_HOME="$build/home/data" XDG_CONFIG_HOME="$build/home/config"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 "$build/src/quarvel" &
 quarvel=$!
 pids+=($quarvel)

@@ -222,9 +222,6 @@ void TTickerForm::PrepareTicker() {
     RefreshAutostart();
 }
 
-// Filled in by the autostart code.
-void TTickerForm::RefreshAutostart() {}
-
 void TTickerForm::ApplicationEvents1Exception(QObject*, const std::exception&) {
     // Errors that escape a handler are dropped: nothing is shown to the user.
 }

@@ -5,6 +5,7 @@
 class QCheckBox;
 
 // The Settings window: one check box that turns the automatic start at login on and off.
+// It is created hidden, shown by the ticker's menu, and closing it only hides it.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -12,8 +13,21 @@ public:
 
     QCheckBox* CheckBox1 = nullptr;
 
+    // Shown from hidden: ticks the box when the autostart entry is there (never unticks).
+    void FormShow(QObject* Sender);
+    // After every change of the box: writes the entry, or deletes it and records in
+    // ticker.ini that the user turned autostart off.
+    void CheckBox1Click(QObject* Sender);
+
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 extern TForm1* Form1;
+
+namespace autostart {
+// The settings file in the data folder.
+QString settingsFilePath();
+// The running program's executable.
+QString executablePath();
+} // namespace autostart

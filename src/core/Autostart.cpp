@@ -1,0 +1,139 @@
+#include "Autostart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <limits>
+#include <stdexcept>
+
+#include "ProfileFile.h"
+
+namespace quarvel::autostart {
+
+QString folder() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(base + QStringLiteral("/autostart"));
+}
+
+QString entryPath() {
+    return folder() + QStringLiteral("/Tolvane.desktop");
+}
+
+bool openFolder() {
+    return QDir().mkpath(folder());
+}
+
+bool entryExists() {
+    return QFileInfo::exists(entryPath()) || QFileInfo(entryPath()).isSymLink();
+}
+
+QString execArgument(const QString& path) {
+    // Inside double quotes, ", `, $ and \ are escaped with a backslash; a literal % is
+    // written %%; then the string escapes of the key file apply (\ as \\, line ends).
+    QString quoted;
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    quoted = u'"' + quoted.replace(u'%', QStringLiteral("%%")) + u'"';
+    QString escaped;
+    for (const QChar c : std::as_const(quoted)) {
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\t')
+            escaped += QStringLiteral("\\t");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+QByteArray desktopEntry(const QString& executable) {
+    return QByteArrayLiteral("[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Quarvel\n"
+                             "Comment=Information ticker\n") +
+           "Exec=" + execArgument(executable).toUtf8() + "\n" +
+           QByteArrayLiteral("Terminal=false\n"
+                             "X-GNOME-Autostart-enabled=true\n");
+}
+
+void writeEntry(const QString& executable) {
+    if (!openFolder())
+        throw std::runtime_error(QStringLiteral("The autostart folder %1 cannot be created.")
+                                     .arg(folder())
+                                     .toStdString());
+    QSaveFile file(entryPath());
+    const QByteArray entry = desktopEntry(executable);
+    if (!file.open(QIODevice::WriteOnly) || file.write(entry) != entry.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("The autostart entry %1 cannot be written: %2")
+                                     .arg(entryPath(), file.errorString())
+                                     .toStdString());
+}
+
+void deleteEntry() {
+    QFile::remove(entryPath());
+}
+
+qint32 profileInt(const QByteArray& text, qint32 fallback) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == text.size())
+        return fallback;
+    // Hexadecimal takes the full 32 bits (as two's complement), decimal the signed range.
+    const qint64 limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 0x80000000LL : 0x7FFFFFFFLL);
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return fallback;
+        value = value * base + digit;
+        if (value > limit)
+            return fallback;
+    }
+    if (base == 16)
+        value = static_cast<qint32>(static_cast<quint32>(value));
+    return static_cast<qint32>(negative ? -value : value);
+}
+
+bool alwaysAutorun(const QString& settingsFile) {
+    ProfileFile settings(settingsFile);
+    return profileInt(settings.readString("Main", "AlwaysAutorun"), 1) != 0;
+}
+
+void recordAutorunOff(const QString& settingsFile) {
+    QString error;
+    if (!ProfileFile::writeString(settingsFile, "Main", "AlwaysAutorun", "0", &error))
+        throw std::runtime_error(error.toStdString());
+}
+
+} // namespace quarvel::autostart
