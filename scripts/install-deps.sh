@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev libjpeg-dev libx11-dev libxcb1-dev
     fonts-liberation fonts-dejavu-core
     xvfb openbox xdotool x11-utils imagemagick
-    python3 locales desktop-file-utils
+    python3 locales desktop-file-utils xdg-utils xclip
 )
 
 missing=()

@@ -14,12 +14,15 @@
 #include <variant>
 
 #include "Connectivity.h"
+#include "DesktopOpener.h"
 #include "HttpClient.h"
 #include "InfoUrl.h"
 #include "QuitGate.h"
+#include "Unit1.h"
 #include "ViewGeometry.h"
 #include "WindowMove.h"
 #include "assets.h"
+#include "log.h"
 
 namespace {
 
@@ -135,6 +138,7 @@ TTickerForm::TTickerForm(QWidget* parent)
     HttpCli1 = new quarvel::http::HttpClient(this);
     FInfoUrl = QUrl(QString::fromUtf8(builtInInfoUrl()));
     FIsConnected = quarvel::isConnected;
+    FOpenTarget = quarvel::openWithDesktop;
 
     OffLineTimer = makeTimer(1000, &TTickerForm::AreWeConnected);
     DownloadingTimer = makeTimer(30000, &TTickerForm::DownloadingTimerTimer);
@@ -193,13 +197,31 @@ void TTickerForm::bindEvents() {
                                     QPoint at) { Image1MouseDown(sender, button, shift, at); };
     }
     Image5->OnClick = [this](GraphicControl* sender) { Image5Click(sender); };
-    connect(FullView1, &QAction::triggered, this,
-            [this] { guarded(FullView1, [this] { FullView1Click(FullView1); }); });
-    connect(Checkfornewinfo1, &QAction::triggered, this, [this] {
-        guarded(Checkfornewinfo1, [this] { Checkfornewinfo1Click(Checkfornewinfo1); });
-    });
-    connect(MIExit, &QAction::triggered, this,
-            [this] { guarded(MIExit, [this] { MIExitClick(MIExit); }); });
+
+    using Handler = void (TTickerForm::*)(QObject*);
+    const std::pair<QAction*, Handler> commands[] = {
+        {FullView1, &TTickerForm::FullView1Click},
+        {Checkfornewinfo1, &TTickerForm::Checkfornewinfo1Click},
+        {Settings, &TTickerForm::SettingsClick},
+        {f1, &TTickerForm::f1Click},
+        {MIExit, &TTickerForm::MIExitClick}};
+    for (const auto& [action, handler] : commands)
+        connect(action, &QAction::triggered, this, [this, action = action, handler = handler] {
+            command(action, [this, action, handler] { (this->*handler)(action); });
+        });
+
+    using LinkHandler = void (TTickerForm::*)(GraphicControl*);
+    const std::pair<TLabel*, LinkHandler> links[] = {
+        {Content14, &TTickerForm::Content14Click}, {Content15, &TTickerForm::Content15Click},
+        {Content16, &TTickerForm::Content16Click}, {Content22, &TTickerForm::Content22Click},
+        {Content23, &TTickerForm::Content23Click}, {Content24, &TTickerForm::Content24Click},
+        {Content25, &TTickerForm::Content25Click}};
+    for (const auto& [label, handler] : links) {
+        label->cursor = Qt::PointingHandCursor;
+        label->OnClick = [this, handler = handler](GraphicControl* sender) {
+            (this->*handler)(sender);
+        };
+    }
 }
 
 // --- start-up ------------------------------------------------------------------------
@@ -266,14 +288,74 @@ void TTickerForm::Image1MouseDown(GraphicControl*, Qt::MouseButton, Qt::Keyboard
     m_moveOrigin = pos();
 }
 
+// --- menu and links --------------------------------------------------------------------
+
 void TTickerForm::Image5Click(GraphicControl*) {
-    quarvel::QuitGate::NestedWait wait;
-    PopupMenu1->exec(QCursor::pos());
+    // At the pointer as it is now, not where the click was; the menu holds the mouse and
+    // the keyboard but events go on being handled. A picked command runs once it has closed.
+    {
+        quarvel::QuitGate::NestedWait wait;
+        m_menuOpen = true;
+        PopupMenu1->exec(QCursor::pos());
+        m_menuOpen = false;
+    }
+    if (auto picked = std::exchange(m_picked, nullptr))
+        picked();
+}
+
+void TTickerForm::command(QObject* sender, std::function<void()> run) {
+    if (m_menuOpen)
+        m_picked = [sender, run = std::move(run)] { guarded(sender, run); };
+    else
+        guarded(sender, run);
+}
+
+namespace {
+// Makes a window visible, running its show handler only when it was hidden, and brings it
+// to the front. It stays modeless.
+void present(QWidget* window) {
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
+void TTickerForm::SettingsClick(QObject*) {
+    present(Form1);
+}
+
+void TTickerForm::f1Click(QObject*) {
+    present(logForm);
 }
 
 void TTickerForm::MIExitClick(QObject*) {
     if (auto* app = TApplication::instance())
         app->Terminate();
+}
+
+// Each link label opens its target of the moment, whatever it is; nothing is reported.
+void TTickerForm::Content14Click(GraphicControl*) {
+    FOpenTarget(FLink1);
+}
+void TTickerForm::Content15Click(GraphicControl*) {
+    FOpenTarget(FLink2);
+}
+void TTickerForm::Content16Click(GraphicControl*) {
+    FOpenTarget(FLink3);
+}
+void TTickerForm::Content22Click(GraphicControl*) {
+    FOpenTarget(FLink5);
+}
+void TTickerForm::Content23Click(GraphicControl*) {
+    FOpenTarget(FLink6);
+}
+void TTickerForm::Content24Click(GraphicControl*) {
+    FOpenTarget(FLink7);
+}
+void TTickerForm::Content25Click(GraphicControl*) {
+    FOpenTarget(FLink8);
 }
 
 void TTickerForm::closeEvent(QCloseEvent* event) {

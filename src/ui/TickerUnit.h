@@ -111,7 +111,16 @@ public:
     void Image5Click(GraphicControl* Sender);
     void FullView1Click(QObject* Sender);
     void Checkfornewinfo1Click(QObject* Sender);
+    void SettingsClick(QObject* Sender);
+    void f1Click(QObject* Sender);
     void MIExitClick(QObject* Sender);
+    void Content14Click(GraphicControl* Sender);
+    void Content15Click(GraphicControl* Sender);
+    void Content16Click(GraphicControl* Sender);
+    void Content22Click(GraphicControl* Sender);
+    void Content23Click(GraphicControl* Sender);
+    void Content24Click(GraphicControl* Sender);
+    void Content25Click(GraphicControl* Sender);
     void AreWeConnected(QObject* Sender);
     void DownloadingTimerTimer(QObject* Sender);
     void FirstTimeTimerTimer(QObject* Sender);
@@ -126,6 +135,8 @@ public:
     QUrl FInfoUrl;
     // The connectivity test; the platform's own unless a test gives another.
     std::function<bool(const QUrl& infoUrl)> FIsConnected;
+    // Hands a link target to the desktop; the platform's own unless a test gives another.
+    std::function<void(const QString& target)> FOpenTarget;
 
     // The platform's view of the screen, read anew at every use.
     static int workAreaHeight();
@@ -147,7 +158,12 @@ private:
     void paintBeneath(const GraphicControl* control, QPainter& painter, const QRect& area) override;
     void paintControls(QPainter& painter, const QRect& area, qsizetype end);
 
+    // Runs a menu command: at once, or, while the menu is open, once it has closed.
+    void command(QObject* sender, std::function<void()> run);
+
     std::vector<std::unique_ptr<GraphicControl>> m_components;
+    bool m_menuOpen = false;
+    std::function<void()> m_picked;
     QList<GraphicControl*> m_controlOrder;
 
     // The control that took the last left press, for its click on release.

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The whole program as a user meets it: the real ticker on Xvfb with openbox, built to
+# fetch its info file from 127.0.0.1:PORT, where this script serves INFO-FILE. The menu
+# button, the menu's commands, the Log window, a link and Exit, driven with xdotool.
+#   session.sh QUARVEL PORT INFO-FILE
+set -u
+quarvel=$1
+port=$2
+info=$3
+here=$(mktemp -d)
+passed=0
+failed=0
+pids=()
+
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$here"
+}
+trap cleanup EXIT
+
+check() { # check DESCRIPTION EXPECTED ACTUAL
+    if [ "$2" = "$3" ]; then
+        echo "ok - $1"
+        passed=$((passed + 1))
+    else
+        echo "not ok - $1: expected '$2', got '$3'"
+        failed=$((failed + 1))
+    fi
+}
+
+wait_for() { # up to ~10 s
+    for _ in $(seq 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+strip_id() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | head -n 1; }
+strip_shown() { [ -n "$(strip_id)" ]; }
+geometry() {
+    xwininfo -id "$(strip_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+        /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+settle() {
+    local g
+    for _ in $(seq 50); do
+        g=$(geometry)
+        [ "$g" = "$1" ] && break
+        sleep 0.1
+    done
+    echo "$g"
+}
+# The open popup menu: an override-redirect window of the program, straight under the root.
+menu_geometry() {
+    xwininfo -root -children | awk '/\("quarvel-e2e" "Quarvel"\)/ { print $(NF-1) }' | head -n 1
+}
+menu_open() { [ -n "$(menu_geometry)" ]; }
+menu_closed() { [ -z "$(menu_geometry)" ]; }
+open_menu() { # open_menu X Y: click the menu button there
+    xdotool mousemove "$1" "$2" click 1
+    wait_for menu_open
+}
+choose() { # choose KEY...: pick from the open menu with the keyboard
+    xdotool key "$@" Return
+    wait_for menu_closed
+}
+log_shown() { [ -n "$(xdotool search --onlyvisible --name '^Log$' 2>/dev/null)" ]; }
+# The Log window's text, copied the way a person would.
+log_text() {
+    local id
+    id=$(xdotool search --onlyvisible --name '^Log$' | head -n 1)
+    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+    xdotool key --window "$id" ctrl+a ctrl+c
+    sleep 0.3
+    xclip -o -selection clipboard 2>/dev/null
+}
+count() { grep -c -- "$1" <<<"$2"; }
+same_file() { cmp -s "$1" "$2"; }
+served() { python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/info.txt', timeout=1)"; }
+
+# --- a desktop of our own ---------------------------------------------------------------------
+export HOME="$here/home" XDG_CONFIG_HOME="$here/home/.config" XDG_DATA_HOME="$here/home/.local/share"
+export XDG_RUNTIME_DIR="$here/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset BROWSER QT_QPA_PLATFORM
+# A default browser that only records what it was asked to open.
+cat >"$here/browser" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$1" >>"$here/opened"
+SCRIPT
+chmod +x "$here/browser"
+cat >"$XDG_DATA_HOME/applications/recorder.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Recorder
+Exec=$here/browser %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;
+ENTRY
+printf '[Default Applications]\nx-scheme-handler/http=recorder.desktop\nx-scheme-handler/https=recorder.desktop\n' \
+    >"$XDG_CONFIG_HOME/mimeapps.list"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$here/display" >/dev/null 2>&1 &
+pids+=($!)
+wait_for test -s "$here/display" || { echo "Bail out! Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$here/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+wait_for xprop -root _NET_SUPPORTING_WM_CHECK || { echo "Bail out! openbox did not start"; exit 1; }
+mkdir -p "$here/served" && cp "$info" "$here/served/info.txt"
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$here/served" >"$here/server.log" 2>&1 &
+pids+=($!)
+wait_for served || { echo "Bail out! the info server did not start on port $port"; exit 1; }
+
+# --- the session ------------------------------------------------------------------------------
+"$quarvel" >"$here/quarvel.log" 2>&1 &
+quarvel_pid=$!
+wait_for strip_shown || { echo "Bail out! the strip did not appear"; exit 1; }
+check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
+wait_for same_file "$here/served/info.txt" "$XDG_DATA_HOME/Quarvel/info.txt"
+check "the first check stores the served file" "same" \
+    "$(same_file "$here/served/info.txt" "$XDG_DATA_HOME/Quarvel/info.txt" && echo same || echo different)"
+check "the first start wrote the autostart entry" "yes" \
+    "$([ -f "$XDG_CONFIG_HOME/autostart/Tolvane.desktop" ] && echo yes || echo no)"
+
+# Up from the screen's edge, so that the menu has room below the pointer.
+xdotool mousemove 988 738 mousedown 1
+for step in 1 2 3 4; do xdotool mousemove 988 $((738 - 100 * step)); sleep 0.05; done
+xdotool mouseup 1
+check "the strip was dragged up" "808 328 216 40" "$(settle "808 328 216 40")"
+
+open_menu 818 338
+check "a click on the menu button opens the menu at the pointer" "+818+338" "$(menu_geometry | cut -d+ -f2- | sed 's/^/+/')"
+choose Down
+check "Full View opens the full view, standing on the dock line" "808 182 216 586" "$(settle "808 182 216 586")"
+
+open_menu 818 192
+choose Down Down Down Down
+wait_for log_shown
+check "Show log shows the Log window" "yes" "$(log_shown && echo yes || echo no)"
+text=$(log_text)
+checking=$(count " : checking for new info" "$text")
+check "the log has a checking line" "yes" "$([ "$checking" -ge 1 ] && echo yes || echo "no: $text")"
+check "the log has a displaying line" "yes" \
+    "$([ "$(count " : displaying new info" "$text")" -ge 1 ] && echo yes || echo "no: $text")"
+
+open_menu 818 192
+choose Down Down
+sleep 1
+text=$(log_text)
+check "Check for new info adds a checking line" "$((checking + 1))" "$(count " : checking for new info" "$text")"
+
+# The first link of the full view, "Full price list", at (10, 296) in the strip.
+xdotool mousemove $((808 + 14)) $((182 + 296 + 6)) click 1
+wait_for test -s "$here/opened"
+check "a link label hands its target to the default browser" "https://www.quarvel.example/prices" \
+    "$(head -n 1 "$here/opened" 2>/dev/null)"
+
+open_menu 818 192
+choose Up
+for _ in $(seq 100); do kill -0 "$quarvel_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$quarvel_pid"
+check "Exit ends the program with exit code 0" "0" "$?"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
