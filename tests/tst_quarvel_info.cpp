@@ -106,6 +106,17 @@ private slots:
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("[Main]\r\nContent1=x\r\n"));
         QCOMPARE(quarvelInfo({"fetch", "not an address", path}).code, 2);
+
+        ScriptedServer lintable({{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContnt1=x\r\n"},
+                                 {"HTTP/1.0 200 OK\r\n\r\n[Other]\r\nx=1\r\n"}});
+        run = quarvelInfo({"fetch", lintable.url().toString(), path, "--lint"});
+        QCOMPARE(run.code, 0); // warnings only
+        QVERIFY2(run.out.contains(
+                     ":2: warning: the ticker does not read Contnt1; did you mean Content1?"),
+                 run.out.constData());
+        run = quarvelInfo({"fetch", "--lint", lintable.url().toString(), path});
+        QCOMPARE(run.code, 1); // the ticker would ignore what it got
+        QVERIFY2(run.out.contains(":1: error: no [Main] section"), run.out.constData());
     }
 
     void helpAndUsage() {

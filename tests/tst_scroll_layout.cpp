@@ -59,6 +59,17 @@ private slots:
         QCOMPARE(lineLeft(textWidth, step), left);
     }
 
+    void halfWayEveryLineIsCentred_data() {
+        QTest::addColumn<int>("textWidth");
+        for (int width : {0, 1, 37, 100, 199, 200, 201, 600, 2047})
+            QTest::addRow("%d px", width) << width;
+    }
+    void halfWayEveryLineIsCentred() {
+        QFETCH(int, textWidth);
+        const int middle = 2 * lineLeft(textWidth, kCentredStep) + textWidth;
+        QVERIFY(qAbs(middle - kAreaWidth) <= 1);
+    }
+
     void centresTheBlockOfLines() {
         QCOMPARE(blockTop(1, 13), 3); // rows 3 to 15 of the 20 px area
         QCOMPARE(blockTop(1, 14), 3);

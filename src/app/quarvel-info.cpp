@@ -1,14 +1,20 @@
 // quarvel-info: the info file publisher's companion to the ticker.
 #include <QCoreApplication>
+#include <QImage>
 #include <QStringList>
 
 #include <cstdio>
 #include <functional>
 
+#include "Application.h"
 #include "Download.h"
+#include "Fonts.h"
 #include "HttpClient.h"
 #include "InfoKeys.h"
+#include "InfoLint.h"
 #include "ProfileFile.h"
+#include "ScrollLayout.h"
+#include "TickerUnit.h"
 
 namespace {
 
@@ -26,15 +32,31 @@ const char* const kUsage =
     "              ticker cuts them.\n"
     "              Exit code 0 when the ticker would show FILE; 1, with the reason on\n"
     "              standard error, when it would ignore it.\n"
-    "  fetch URL FILE\n"
+    "  fetch URL FILE [--lint]\n"
     "              Download URL into FILE exactly as the ticker downloads its info\n"
     "              file: the same request, relocations (at most 10), time limits and\n"
     "              checks. FILE is replaced only by a complete answer; after any failure\n"
     "              it is kept as it was. Prints one line saying what happened.\n"
-    "              Exit code 0 when FILE was replaced, 1 when the download failed.\n"
+    "              With --lint, then checks what was downloaded, as lint does.\n"
+    "              Exit code 0 when FILE was replaced (and, with --lint, has no\n"
+    "              errors), 1 otherwise.\n"
+    "  lint FILE   Check FILE for what the ticker would do with it unnoticed: ignore\n"
+    "              the whole file, ignore a key (typos are named), leave a label blank,\n"
+    "              cut a value at 2047 bytes or cut text off at its box or the window's\n"
+    "              edge (in pixels, with the ticker's own fonts), underline a letter for\n"
+    "              a lone '&', run bold to the end for an unclosed <b>, hand the desktop\n"
+    "              a link that is no web address, show bytes that are not text.\n"
+    "              One line per finding, FILE:LINE: error|warning: message. Exit code 1\n"
+    "              when there is an error (the ticker would ignore the file), else 0.\n"
+    "  preview FILE -o OUT.png [--view full|minimum] [--step N]\n"
+    "              Draw the ticker as it will look with FILE, with the ticker's own\n"
+    "              window code, off screen, and write a PNG picture. --view picks the\n"
+    "              full view (default) or the minimum view; --step the step of the\n"
+    "              scrolling line, 0 to 201 (default 100, where the line is centred).\n"
+    "              Needs no display.\n"
     "  --help      Show this help.\n"
     "\n"
-    "Exit codes: 0 success, 1 the file would be ignored, 2 wrong usage.\n";
+    "Exit codes: 0 success, 1 failure (as each command says), 2 wrong usage.\n";
 
 int usageError(const QString& message) {
     std::fprintf(stderr, "quarvel-info: %s\nTry 'quarvel-info --help'.\n", qPrintable(message));
@@ -80,7 +102,11 @@ int show(const QStringList& arguments) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int fetch(const QStringList& arguments) {
+int lintCommand(const QStringList& arguments);
+int lintFile(const QString& path);
+
+int fetch(QStringList arguments) {
+    const bool thenLint = arguments.removeAll(QStringLiteral("--lint")) > 0;
     if (arguments.size() != 2)
         return usageError(QStringLiteral("'fetch' takes a URL and a FILE."));
     const QUrl url(arguments[0], QUrl::StrictMode);
@@ -94,7 +120,8 @@ int fetch(const QStringList& arguments) {
         const quarvel::http::Result result = quarvel::downloadFile(client, url, path);
         if (result.ok()) {
             std::printf("%s stored in %s\n", qPrintable(result.message), qPrintable(path));
-            return 0;
+            std::fflush(stdout);
+            return thenLint ? lintFile(path) : 0;
         }
         std::printf("Download failed: %s; %s kept as it was.\n", qPrintable(result.message),
                     qPrintable(path));
@@ -104,6 +131,66 @@ int fetch(const QStringList& arguments) {
     return 1;
 }
 
+int lintFile(const QString& path) {
+    const QList<lint::Finding> findings = lint::check(path);
+    for (const lint::Finding& finding : findings)
+        std::printf("%s\n", qPrintable(lint::format(path, finding)));
+    return lint::hasErrors(findings) ? 1 : 0;
+}
+
+int lintCommand(const QStringList& arguments) {
+    if (arguments.size() != 1)
+        return usageError(QStringLiteral("'lint' takes one FILE."));
+    return lintFile(arguments.first());
+}
+
+int preview(const QStringList& arguments) {
+    QString file;
+    QString out;
+    QString view = QStringLiteral("full");
+    int step = quarvel::scroll::kCentredStep;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == QLatin1String("-o") && hasValue) {
+            out = arguments[++i];
+        } else if (argument == QLatin1String("--view") && hasValue) {
+            view = arguments[++i];
+            if (view != QLatin1String("full") && view != QLatin1String("minimum"))
+                return usageError(QStringLiteral("--view is full or minimum."));
+        } else if (argument == QLatin1String("--step") && hasValue) {
+            bool ok = false;
+            step = arguments[++i].toInt(&ok);
+            if (!ok || step < 0 || step > quarvel::scroll::kSteps + 1)
+                return usageError(QStringLiteral("--step is a number from 0 to %1.")
+                                      .arg(quarvel::scroll::kSteps + 1));
+        } else if (file.isEmpty() && !argument.startsWith(u'-')) {
+            file = argument;
+        } else {
+            return usageError(QStringLiteral("'preview' does not understand '%1'.").arg(argument));
+        }
+    }
+    if (file.isEmpty() || out.isEmpty())
+        return usageError(QStringLiteral("'preview' takes a FILE and -o OUT.png."));
+
+    quarvel::ProfileFile document(file);
+    TTickerForm form;
+    if (!form.DisplayDocument(document)) {
+        std::fprintf(stderr, "quarvel-info: %s\n", qPrintable(whyAbsent(document, file)));
+        return 1;
+    }
+    // The scrolling line starts at step 0 when a document is shown; take it to the step asked.
+    for (int i = 0; i < step; ++i)
+        form.LMDScrollText1->advance();
+    if (view == QLatin1String("full"))
+        form.ToggleView();
+    if (!form.grab().toImage().save(out, "PNG")) {
+        std::fprintf(stderr, "quarvel-info: %s cannot be written.\n", qPrintable(out));
+        return 1;
+    }
+    return 0;
+}
+
 struct Command {
     const char* name;
     std::function<int(const QStringList&)> run;
@@ -111,8 +198,19 @@ struct Command {
 
 } // namespace
 
+// Qt's own notes (about the environment, fonts, the platform) are no output of this tool.
+void quietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "quarvel-info: %s\n", qPrintable(message));
+}
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quietQtNotes);
+    // Pictures and measurements are made off screen, with the ticker's own fonts; no display
+    // is needed, and no window is ever shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    installFontSubstitutes();
     QStringList arguments = app.arguments().mid(1);
     if (arguments.isEmpty())
         return usageError(QStringLiteral("a command is needed."));
@@ -122,7 +220,8 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    const Command commands[] = {{"show", show}, {"fetch", fetch}};
+    const Command commands[] = {
+        {"show", show}, {"fetch", fetch}, {"lint", lintCommand}, {"preview", preview}};
     for (const Command& candidate : commands)
         if (command == QLatin1String(candidate.name))
             return candidate.run(arguments);

@@ -123,6 +123,31 @@ QList<QByteArray> ProfileFile::lines(const QByteArray& raw) {
     return result;
 }
 
+QList<ProfileFile::Line> ProfileFile::scan(const QByteArray& bytes) {
+    QList<Line> result;
+    int number = 0;
+    for (const QByteArray& text : lines(bytes)) {
+        Line line;
+        line.number = ++number;
+        if (text.isEmpty()) {
+            line.kind = Line::Kind::Blank;
+        } else if (text.startsWith(';')) {
+            line.kind = Line::Kind::Comment;
+        } else if (text.startsWith('[')) {
+            line.kind = Line::Kind::Header;
+            line.name = headerName(text);
+        } else if (Split entry = splitEntry(text); !entry.key.isEmpty()) {
+            line.kind = Line::Kind::Entry;
+            line.name = std::move(entry.key);
+            line.value = std::move(entry.value);
+        } else {
+            line.kind = Line::Kind::Other;
+        }
+        result.append(std::move(line));
+    }
+    return result;
+}
+
 void ProfileFile::load() {
     if (m_loaded)
         return;
@@ -132,28 +157,26 @@ void ProfileFile::load() {
     if (m_fileState != State::Present)
         return;
     Section* current = nullptr;
-    for (const QByteArray& line : lines(bytes)) {
-        if (line.startsWith('[')) {
-            const QByteArray name = headerName(line);
+    for (Line& line : scan(bytes)) {
+        if (line.kind == Line::Kind::Header) {
             current = nullptr;
             for (Section& section : m_sections)
-                if (sameName(section.name, name))
+                if (sameName(section.name, line.name))
                     current = &section;
             if (!current) {
-                m_sections.append({name, {}});
+                m_sections.append({line.name, {}});
                 current = &m_sections.last();
             }
             continue;
         }
-        Split entry = splitEntry(line);
-        if (!current || entry.key.isEmpty())
+        if (!current || line.kind != Line::Kind::Entry)
             continue;
         bool known = false;
         for (const Entry& existing : std::as_const(current->entries))
-            known = known || sameName(existing.key, entry.key);
+            known = known || sameName(existing.key, line.name);
         if (!known) {
-            entry.value.truncate(kMaxValue);
-            current->entries.append({entry.key, entry.value});
+            line.value.truncate(kMaxValue);
+            current->entries.append({line.name, line.value});
         }
     }
 }

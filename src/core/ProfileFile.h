@@ -67,6 +67,17 @@ public:
     // without its end and its outer blanks.
     static QList<QByteArray> lines(const QByteArray& bytes);
 
+    // One line of a file as the reader understands it.
+    struct Line {
+        enum class Kind { Blank, Comment, Header, Entry, Other };
+        int number = 0; // from 1
+        Kind kind = Kind::Blank;
+        QByteArray name;  // the section of a header, the key of an entry
+        QByteArray value; // the value of an entry, quotes removed, not yet cut
+    };
+    // Every line of `bytes` by the reading rules above.
+    static QList<Line> scan(const QByteArray& bytes);
+
 private:
     struct Entry {
         QByteArray key;

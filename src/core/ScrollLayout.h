@@ -19,6 +19,10 @@ long long roundHalfEven(long long num, long long den);
 // X(0) = W puts the text just beyond the right edge, X(S) = -Wt just beyond the left.
 int lineLeft(int textWidth, int step, int areaWidth = kAreaWidth, int steps = kSteps);
 
+// Half way through a pass every line, whatever its width, stands in the middle of the area:
+// X(S / 2) + Wt / 2 = W / 2.
+inline constexpr int kCentredStep = kSteps / 2;
+
 // Top of a block of `lineCount` lines, each `lineHeight` tall: centred (truncated) when the
 // block fits the area, else at 0.
 int blockTop(int lineCount, int lineHeight, int areaHeight = kAreaHeight);

@@ -16,9 +16,12 @@ class QMenu;
 class QAction;
 class QTimer;
 
-namespace quarvel::http {
+namespace quarvel {
+class ProfileFile;
+namespace http {
 class HttpClient;
 }
+} // namespace quarvel
 
 // The ticker window: a borderless stay-on-top strip, 216 pixels wide, standing at the
 // right edge of the screen on the bottom of the work area. All of its visible content is
@@ -94,12 +97,18 @@ public:
     // which control receives the mouse.
     const QList<GraphicControl*>& controls() const { return m_controlOrder; }
     GraphicControl* controlAt(const QPoint& at) const;
+    // The labels that show Content1 ... Content25 and Price1 ... Price10.
+    TLabel* contentLabel(int number) const;
+    TLabel* priceLabel(int number) const;
 
     // --- operations ----------------------------------------------------------------------
     void PrepareTicker();
     void UpdateInfo();
     void DownloadInfo();
     void DisplayInfo();
+    // The display part of DisplayInfo for one document: false, changing nothing, when the
+    // document is absent. DisplayInfo adds the seed step after it.
+    bool DisplayDocument(quarvel::ProfileFile& info);
     void ToggleView();
     void RefreshAutostart();
 

@@ -69,10 +69,15 @@ const std::array<QString TTickerForm::*, quarvel::info::kLinkKeys.size()> kLinkT
 } // namespace
 
 void TTickerForm::DisplayInfo() {
-    using namespace quarvel::info;
     quarvel::ProfileFile info(content::infoFilePath());
+    if (DisplayDocument(info))
+        content::moveSeed(content::seedFilePath(), content::infoFilePath());
+}
+
+bool TTickerForm::DisplayDocument(quarvel::ProfileFile& info) {
+    using namespace quarvel::info;
     if (!info.sectionExists(kSection))
-        return; // no document: everything stays as it is
+        return false; // no document: everything stays as it is
     auto read = [&info](const QByteArray& key) {
         const QByteArray value = info.readString(kSection, key, {});
         return quarvel::decodeInfoText(value, value.size() == quarvel::ProfileFile::kMaxValue);
@@ -88,6 +93,15 @@ void TTickerForm::DisplayInfo() {
         (this->*kPriceLabels[i])->setCaption(read(priceKey(i + 1)));
     for (std::size_t i = 0; i < kLinkKeys.size(); ++i)
         this->*kLinkTargets[i] = read(kLinkKeys[i]);
+    return true;
+}
 
-    content::moveSeed(content::seedFilePath(), content::infoFilePath());
+TLabel* TTickerForm::contentLabel(int number) const {
+    return number >= 1 && number <= quarvel::info::kContentCount ? this->*kContentLabels[number - 1]
+                                                                 : nullptr;
+}
+
+TLabel* TTickerForm::priceLabel(int number) const {
+    return number >= 1 && number <= quarvel::info::kPriceCount ? this->*kPriceLabels[number - 1]
+                                                               : nullptr;
 }

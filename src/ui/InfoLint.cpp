@@ -1,0 +1,313 @@
+#include "InfoLint.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <map>
+
+#include "InfoKeys.h"
+#include "ProfileFile.h"
+#include "TextCodec.h"
+#include "TickerUnit.h"
+
+namespace lint {
+namespace {
+
+using Level = Finding::Level;
+using Line = quarvel::ProfileFile::Line;
+
+constexpr int kWindowWidth = 216;
+
+// Edit distance between two key names, ignoring ASCII case.
+int distance(const QByteArray& a, const QByteArray& b) {
+    const QByteArray x = a.toLower();
+    const QByteArray y = b.toLower();
+    QList<int> previous(y.size() + 1);
+    QList<int> current(y.size() + 1);
+    for (qsizetype j = 0; j <= y.size(); ++j)
+        previous[j] = static_cast<int>(j);
+    for (qsizetype i = 1; i <= x.size(); ++i) {
+        current[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= y.size(); ++j)
+            current[j] = std::min({previous[j] + 1, current[j - 1] + 1,
+                                   previous[j - 1] + (x[i - 1] == y[j - 1] ? 0 : 1)});
+        std::swap(previous, current);
+    }
+    return previous[y.size()];
+}
+
+QByteArray closestKey(const QByteArray& key) {
+    QByteArray best;
+    int bestDistance = 3; // a typo is at most two edits away
+    for (const QByteArray& known : quarvel::info::allKeys()) {
+        const int d = distance(key, known);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = known;
+        }
+    }
+    return best;
+}
+
+bool isLinkKey(const QByteArray& key) {
+    return std::any_of(
+        quarvel::info::kLinkKeys.begin(), quarvel::info::kLinkKeys.end(),
+        [&](const char* link) { return key.compare(link, Qt::CaseInsensitive) == 0; });
+}
+
+bool isScrollingKey(const QByteArray& key) {
+    return key.compare(quarvel::info::kScrollingInfo, Qt::CaseInsensitive) == 0;
+}
+
+// Bytes that are text neither as UTF-8 nor as Windows-1252.
+void checkBytes(const Line& line, QList<Finding>& findings) {
+    const QByteArray& value = line.value;
+    if (quarvel::validUtf8Prefix(value) == value.size())
+        return;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(value[i]);
+        const bool unassigned =
+            byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+        const bool control = (byte < 0x20 && byte != '\t') || byte == 0x7F;
+        if (unassigned || control) {
+            findings.append({line.number, Level::Warning,
+                             QStringLiteral("%1 holds the byte 0x%2, which is neither UTF-8 nor "
+                                            "Windows-1252 text")
+                                 .arg(QString::fromLatin1(line.name))
+                                 .arg(byte, 2, 16, QLatin1Char('0'))});
+            return;
+        }
+    }
+}
+
+void checkAmpersands(const Line& line, const QString& text, QList<Finding>& findings) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        const QString what =
+            i + 1 < text.size()
+                ? QStringLiteral("underlines \"%1\" and is not drawn").arg(text[i + 1])
+                : QStringLiteral("at the end is not drawn");
+        findings.append({line.number, Level::Warning,
+                         QStringLiteral("%1: a lone \"&\" %2; write \"&&\" for an ampersand")
+                             .arg(QString::fromLatin1(line.name), what)});
+        return;
+    }
+}
+
+void checkBoldMarkers(const Line& line, const QString& text, QList<Finding>& findings) {
+    const QString key = QString::fromLatin1(line.name);
+    if (!isScrollingKey(line.name)) {
+        if (text.contains(QLatin1String("<b>"), Qt::CaseInsensitive) ||
+            text.contains(QLatin1String("</b>"), Qt::CaseInsensitive))
+            findings.append(
+                {line.number, Level::Warning,
+                 QStringLiteral("%1: bold markers work only in ScrollingInfo; here they "
+                                "are drawn as text")
+                     .arg(key)});
+        return;
+    }
+    if (text.contains(QLatin1String("<B>")) || text.contains(QLatin1String("</B>")))
+        findings.append({line.number, Level::Warning,
+                         QStringLiteral("%1: an upper-case <B> or </B> is drawn as text; write "
+                                        "<b> and </b>")
+                             .arg(key)});
+    bool bold = false;
+    bool strayClose = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (QStringView(text).mid(i).startsWith(u"<b>")) {
+            bold = true;
+        } else if (QStringView(text).mid(i).startsWith(u"</b>")) {
+            strayClose = strayClose || !bold;
+            bold = false;
+        }
+    }
+    if (strayClose)
+        findings.append({line.number, Level::Warning,
+                         QStringLiteral("%1: a </b> without a <b> before it").arg(key)});
+    if (bold)
+        findings.append(
+            {line.number, Level::Warning,
+             QStringLiteral("%1: a <b> is never closed; the rest of the line is bold").arg(key)});
+}
+
+void checkLink(const Line& line, const QString& target, QList<Finding>& findings) {
+    const QString key = QString::fromLatin1(line.name);
+    if (target.isEmpty()) {
+        findings.append(
+            {line.number, Level::Warning,
+             QStringLiteral("%1 is empty: a click on its label opens nothing").arg(key)});
+        return;
+    }
+    if (!target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
+        !target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        findings.append({line.number, Level::Warning,
+                         QStringLiteral("%1 is not an http or https address; it is handed to the "
+                                        "desktop's opener as it is")
+                             .arg(key)});
+}
+
+// Text that does not fit, measured on the ticker's own labels after showing the document.
+void checkFit(TTickerForm& form, const std::map<QByteArray, int>& lineOf,
+              QList<Finding>& findings) {
+    auto report = [&](const QByteArray& key, TLabel* label) {
+        const auto at = lineOf.find(key.toLower());
+        if (at == lineOf.end() || label->caption().isEmpty())
+            return;
+        const int need = TLabel::textWidth(label->font().font, label->caption());
+        if (!label->autoSize() && need > label->width()) {
+            findings.append({at->second, Level::Warning,
+                             QStringLiteral("%1 is cut off at its box: %2 of %3 pixels do not fit")
+                                 .arg(QString::fromLatin1(key))
+                                 .arg(need - label->width())
+                                 .arg(need)});
+        } else if (label->bounds().left() + need > kWindowWidth) {
+            findings.append({at->second, Level::Warning,
+                             QStringLiteral("%1 is cut off at the window's edge: %2 of %3 pixels "
+                                            "do not fit")
+                                 .arg(QString::fromLatin1(key))
+                                 .arg(label->bounds().left() + need - kWindowWidth)
+                                 .arg(need)});
+        }
+    };
+    for (int i = 1; i <= quarvel::info::kContentCount; ++i)
+        report(quarvel::info::contentKey(i), form.contentLabel(i));
+    for (int i = 1; i <= quarvel::info::kPriceCount; ++i)
+        report(quarvel::info::priceKey(i), form.priceLabel(i));
+}
+
+} // namespace
+
+QList<Finding> check(const QString& path) {
+    QList<Finding> findings;
+    QFile file(path);
+    if (!file.exists()) {
+        findings.append({1, Level::Error, QStringLiteral("no such file")});
+        return findings;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        findings.append(
+            {1, Level::Error, QStringLiteral("cannot be read: %1").arg(file.errorString())});
+        return findings;
+    }
+    const QList<Line> lines = quarvel::ProfileFile::scan(file.readAll());
+
+    const QList<QByteArray> known = quarvel::info::allKeys();
+    std::map<QByteArray, int> lineOf; // known keys of [Main], lower case, first occurrence
+    int mainHeader = 0;
+    bool inMain = false;
+    bool anySection = false;
+    int mainEntries = 0;
+    for (const Line& line : lines) {
+        if (line.kind == Line::Kind::Header) {
+            anySection = true;
+            inMain = line.name.compare(quarvel::info::kSection, Qt::CaseInsensitive) == 0;
+            if (inMain && mainHeader == 0)
+                mainHeader = line.number;
+            continue;
+        }
+        if (line.kind == Line::Kind::Entry && !anySection) {
+            findings.append({line.number, Level::Warning,
+                             QStringLiteral("%1 stands before any section and is ignored")
+                                 .arg(QString::fromLatin1(line.name))});
+            continue;
+        }
+        if (!inMain)
+            continue;
+        if (line.kind == Line::Kind::Other) {
+            findings.append({line.number, Level::Warning,
+                             QStringLiteral("a line without \"=\" is no entry and is ignored")});
+            continue;
+        }
+        if (line.kind != Line::Kind::Entry)
+            continue;
+        ++mainEntries;
+        const QByteArray lower = line.name.toLower();
+        const QString key = QString::fromLatin1(line.name);
+        if (const auto earlier = lineOf.find(lower); earlier != lineOf.end()) {
+            findings.append({line.number, Level::Warning,
+                             QStringLiteral("%1 appears again; the first, on line %2, wins")
+                                 .arg(key)
+                                 .arg(earlier->second)});
+            continue;
+        }
+        const bool isKnown = std::any_of(known.begin(), known.end(), [&](const QByteArray& k) {
+            return k.compare(line.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!isKnown) {
+            const QByteArray closest = closestKey(line.name);
+            findings.append({line.number, Level::Warning,
+                             closest.isEmpty()
+                                 ? QStringLiteral("the ticker does not read %1").arg(key)
+                                 : QStringLiteral("the ticker does not read %1; did you mean %2?")
+                                       .arg(key, QString::fromLatin1(closest))});
+            continue;
+        }
+        lineOf[lower] = line.number;
+        if (line.value.size() > quarvel::ProfileFile::kMaxValue)
+            findings.append(
+                {line.number, Level::Warning,
+                 QStringLiteral("%1 is %2 bytes long; the ticker reads only the first %3")
+                     .arg(key)
+                     .arg(line.value.size())
+                     .arg(quarvel::ProfileFile::kMaxValue)});
+        checkBytes(line, findings);
+        const QByteArray read = line.value.left(quarvel::ProfileFile::kMaxValue);
+        const QString text =
+            quarvel::decodeInfoText(read, read.size() == quarvel::ProfileFile::kMaxValue);
+        if (isLinkKey(line.name)) {
+            checkLink(line, text, findings);
+        } else {
+            checkAmpersands(line, text, findings);
+            checkBoldMarkers(line, text, findings);
+        }
+    }
+
+    if (mainHeader == 0) {
+        findings.append({1, Level::Error,
+                         QStringLiteral("no [Main] section: the ticker will ignore this file")});
+    } else if (mainEntries == 0) {
+        findings.append(
+            {mainHeader, Level::Error,
+             QStringLiteral("[Main] has no entries: the ticker will ignore this file")});
+    } else {
+        for (const QByteArray& key : known) {
+            if (lineOf.count(key.toLower()))
+                continue;
+            const QString name = QString::fromLatin1(key);
+            const QString what = isLinkKey(key) ? QStringLiteral("its link label opens nothing")
+                                 : isScrollingKey(key)
+                                     ? QStringLiteral("the scrolling line will be empty")
+                                     : QStringLiteral("its label will be blank");
+            findings.append(
+                {mainHeader, Level::Warning, QStringLiteral("%1 is missing: %2").arg(name, what)});
+        }
+        TTickerForm form;
+        quarvel::ProfileFile document(path);
+        form.DisplayDocument(document);
+        checkFit(form, lineOf, findings);
+    }
+
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return findings;
+}
+
+bool hasErrors(const QList<Finding>& findings) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& f) { return f.level == Level::Error; });
+}
+
+QString format(const QString& path, const Finding& finding) {
+    return QStringLiteral("%1:%2: %3: %4")
+        .arg(path)
+        .arg(finding.line)
+        .arg(finding.level == Level::Error ? QStringLiteral("error") : QStringLiteral("warning"),
+             finding.message);
+}
+
+} // namespace lint
