@@ -1,12 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Quarvel with warnings as errors and runs every test:
-# the unit and window tests in-process, the real program on Xvfb with openbox.
+# Installs what is needed, then builds Quarvel and runs every test, three times over:
+#   1. the normal build (warnings as errors): unit, window, hostile-server, crash and soak
+#      tests in-process or on Qt's offscreen platform, the real program on Xvfb;
+#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. the libFuzzer targets (clang), each over its kept regressions and then fuzzed for
+#      QUARVEL_FUZZ_SECONDS (60 by default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
-build="$root/build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_WERROR=ON
-cmake --build "$build"
-cd "$build"
-ctest --output-on-failure --timeout 600
+echo "== normal build"
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_WERROR=ON
+cmake --build "$root/build"
+(cd "$root/build" && ctest --output-on-failure --timeout 600)
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON
+cmake --build "$root/build-asan"
+(cd "$root/build-asan" &&
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    QUARVEL_SOAK_SECONDS=20 \
+    ctest --output-on-failure --timeout 900)
+
+echo "== fuzzing"
+cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DQUARVEL_FUZZ_SECONDS="${QUARVEL_FUZZ_SECONDS:-60}"
+cmake --build "$root/build-fuzz"
+(cd "$root/build-fuzz" && ctest --output-on-failure --timeout 900)

@@ -17,6 +17,8 @@ struct Reply {
     End end = End::Close;
     qsizetype pauseAt = -1; // send the bytes in two parts, this many first
     int pauseMs = 0;        // ... and wait this long between them
+    int dripMs = 0;         // or send them a byte at a time, this far apart
+    bool endless = false;   // then keep sending filler until the client goes
 };
 Q_DECLARE_METATYPE(Reply)
 Q_DECLARE_METATYPE(QList<Reply>)
@@ -26,9 +28,10 @@ Q_DECLARE_METATYPE(QList<Reply>)
 // stops with the test.
 class ScriptedServer {
 public:
-    explicit ScriptedServer(QList<Reply> script = {}) : m_script(std::move(script)) {
-        if (!m_server.listen(QHostAddress::LocalHost, 0))
-            qFatal("the test server cannot listen");
+    explicit ScriptedServer(QList<Reply> script = {}, quint16 port = 0)
+        : m_script(std::move(script)) {
+        if (!m_server.listen(QHostAddress::LocalHost, port))
+            qFatal("the test server cannot listen on port %d", port);
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] { accept(); });
     }
     ~ScriptedServer() {
@@ -38,6 +41,8 @@ public:
     }
 
     void setScript(QList<Reply> script) { m_script = std::move(script); }
+    // Repeat the whole script rather than its last reply.
+    void setCycling(bool cycling) { m_cycling = cycling; }
     quint16 port() const { return m_server.serverPort(); }
     QUrl url(const QString& path = QStringLiteral("/info.txt")) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
@@ -56,9 +61,13 @@ private:
     void accept() {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             m_sockets.append(socket);
-            const Reply reply = m_script.isEmpty()           ? Reply{}
-                                : m_served < m_script.size() ? m_script[m_served]
-                                                             : m_script.last();
+            // Gone when the client has gone, so that a long run does not pile them up.
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            Reply reply;
+            if (m_cycling && !m_script.isEmpty())
+                reply = m_script[m_served % m_script.size()];
+            else if (!m_script.isEmpty())
+                reply = m_served < m_script.size() ? m_script[m_served] : m_script.last();
             ++m_served;
             auto request = std::make_shared<QByteArray>();
             const qsizetype index = m_requests.size();
@@ -67,7 +76,9 @@ private:
                 if (request->contains("\r\n\r\n"))
                     return;
                 request->append(socket->readAll());
-                m_requests[index] = *request;
+                // An exact copy: readAll's buffer is far larger than a request, and a long
+                // run keeps every request.
+                m_requests[index] = QByteArray(request->constData(), request->size());
                 // A TLS handshake (a record starting 0x16) gets the plain answer at once.
                 if (request->contains("\r\n\r\n") || request->startsWith('\x16'))
                     answer(socket, reply);
@@ -78,17 +89,46 @@ private:
     void answer(QTcpSocket* socket, const Reply& reply) {
         QByteArray bytes = reply.bytes;
         bytes.replace("{PORT}", QByteArray::number(port()));
+        QPointer<QTcpSocket> guard(socket);
+        if (reply.dripMs > 0) {
+            drip(guard, bytes, reply);
+            return;
+        }
         const qsizetype first = reply.pauseAt >= 0 ? reply.pauseAt : bytes.size();
         socket->write(bytes.left(first));
         socket->flush();
-        QPointer<QTcpSocket> guard(socket);
-        QTimer::singleShot(reply.pauseAt >= 0 ? reply.pauseMs : 0, socket, [=] {
+        QTimer::singleShot(reply.pauseAt >= 0 ? reply.pauseMs : 0, socket, [=, this] {
             if (!guard)
                 return;
             guard->write(bytes.mid(first));
             guard->flush();
-            finish(guard, reply.end);
+            end(guard, reply);
         });
+    }
+
+    void drip(QPointer<QTcpSocket> socket, QByteArray rest, Reply reply) {
+        if (!socket)
+            return;
+        if (rest.isEmpty())
+            return end(socket, reply);
+        socket->write(rest.left(1));
+        socket->flush();
+        QTimer::singleShot(reply.dripMs, socket, [=, this] { drip(socket, rest.mid(1), reply); });
+    }
+
+    void end(QPointer<QTcpSocket> socket, const Reply& reply) {
+        if (!socket)
+            return;
+        if (!reply.endless)
+            return finish(socket, reply.end);
+        // Filler as fast as the client takes it, until it closes the connection.
+        auto* pump = new QTimer(socket);
+        QObject::connect(pump, &QTimer::timeout, socket, [socket] {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState &&
+                socket->bytesToWrite() < 65536)
+                socket->write(QByteArray(4096, 'x'));
+        });
+        pump->start(1);
     }
 
     static void finish(QTcpSocket* socket, Reply::End end) {
@@ -112,6 +152,7 @@ private:
     QTcpServer m_server;
     QList<Reply> m_script;
     qsizetype m_served = 0;
+    bool m_cycling = false;
     QList<QByteArray> m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
 };

@@ -144,6 +144,22 @@ private slots:
         QCOMPARE(read(content::infoFilePath()), kServed);
     }
 
+    void periodicTicksDuringALongRequestEachLeaveOneLine() {
+        write(content::infoFilePath(), kOnDisk);
+        ScriptedServer server({served(kServed, 1000)});
+        auto form = ticker(server);
+        form->DownloadingTimer->setInterval(300); // the rhythm, compressed
+        form->DownloadingTimer->start();
+        QTRY_COMPARE_WITH_TIMEOUT(form->content1->caption(), QString("Served"), 5000);
+        form->DownloadingTimer->stop();
+        const QStringList lines = logged();
+        // The first tick's check waits about a second; the ticks meanwhile are turned away.
+        QVERIFY2(lines.indexOf(kDisplaying) >= 3, qPrintable(lines.join('|')));
+        QCOMPARE(lines.mid(0, lines.indexOf(kDisplaying)),
+                 QStringList(lines.indexOf(kDisplaying), kChecking));
+        QCOMPARE(server.requests().size(), 1);
+    }
+
     void theLoopKeepsTheStripAliveWhileItWaits() {
         ScriptedServer server({served(kServed, 500)});
         auto form = ticker(server);

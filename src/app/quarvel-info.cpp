@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -32,12 +33,14 @@ const char* const kUsage =
     "              ticker cuts them.\n"
     "              Exit code 0 when the ticker would show FILE; 1, with the reason on\n"
     "              standard error, when it would ignore it.\n"
-    "  fetch URL FILE [--lint]\n"
+    "  fetch URL FILE [--lint] [--timeout SECONDS]\n"
     "              Download URL into FILE exactly as the ticker downloads its info\n"
     "              file: the same request, relocations (at most 10), time limits and\n"
     "              checks. FILE is replaced only by a complete answer; after any failure\n"
     "              it is kept as it was. Prints one line saying what happened.\n"
     "              With --lint, then checks what was downloaded, as lint does.\n"
+    "              --timeout gives up after that many seconds in all (the ticker's\n"
+    "              limit, 25 seconds, by default).\n"
     "              Exit code 0 when FILE was replaced (and, with --lint, has no\n"
     "              errors), 1 otherwise.\n"
     "  lint FILE   Check FILE for what the ticker would do with it unnoticed: ignore\n"
@@ -107,6 +110,18 @@ int lintFile(const QString& path);
 
 int fetch(QStringList arguments) {
     const bool thenLint = arguments.removeAll(QStringLiteral("--lint")) > 0;
+    quarvel::http::HttpClient client;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--timeout")); at >= 0) {
+        bool ok = false;
+        const double seconds = at + 1 < arguments.size() ? arguments[at + 1].toDouble(&ok) : 0;
+        if (!ok || seconds <= 0 || seconds > 3600)
+            return usageError(QStringLiteral("--timeout takes a number of seconds up to 3600."));
+        const int ms = static_cast<int>(seconds * 1000);
+        client.limits.totalMs = ms;
+        client.limits.idleMs = std::min(client.limits.idleMs, ms);
+        client.limits.connectMs = std::min(client.limits.connectMs, ms);
+        arguments.remove(at, 2);
+    }
     if (arguments.size() != 2)
         return usageError(QStringLiteral("'fetch' takes a URL and a FILE."));
     const QUrl url(arguments[0], QUrl::StrictMode);
@@ -115,7 +130,6 @@ int fetch(QStringList arguments) {
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return usageError(
             QStringLiteral("'%1' is not an http or https address.").arg(arguments[0]));
-    quarvel::http::HttpClient client;
     try {
         const quarvel::http::Result result = quarvel::downloadFile(client, url, path);
         if (result.ok()) {

@@ -1,9 +1,13 @@
 #include "Download.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -36,23 +40,48 @@ ExclusiveFile::~ExclusiveFile() {
         ::close(m_fd); // releases the lock
 }
 
+namespace {
+
+// New files that a download killed before it finished left beside `path`. Only a holder
+// of the lock may call this: no other download is writing one then.
+void removeLeftovers(const QString& path) {
+    const QFileInfo target(path);
+    const QDir folder = target.dir();
+    const QString pattern = QRegularExpression::escape(target.fileName()) +
+                            QStringLiteral("\\.download-[A-Za-z0-9]{6}");
+    const QRegularExpression leftover(QRegularExpression::anchoredPattern(pattern));
+    for (const QString& name : folder.entryList({target.fileName() + QStringLiteral(".download-*")},
+                                                QDir::Files | QDir::Hidden))
+        if (leftover.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+}
+
+} // namespace
+
 http::Result downloadFile(http::HttpClient& client, const QUrl& url, const QString& path) {
     ExclusiveFile hold(path);
-    QSaveFile received(path);
-    if (!received.open(QIODevice::WriteOnly)) {
-        http::Result failed;
-        failed.outcome = http::Outcome::WriteFailed;
-        failed.message =
-            QStringLiteral("the download cannot be stored: %1").arg(received.errorString());
-        return failed;
-    }
-    http::Result result = client.get(url, &received);
-    if (result.ok() && !received.commit()) {
+    removeLeftovers(path);
+    auto failed = [](const QString& why) {
+        http::Result result;
         result.outcome = http::Outcome::WriteFailed;
-        result.message =
-            QStringLiteral("the download cannot be stored: %1").arg(received.errorString());
-    }
-    return result; // without a commit the new file is thrown away
+        result.message = QStringLiteral("the download cannot be stored: %1").arg(why);
+        return result;
+    };
+    // The body goes to a new file beside the old one; without a complete answer it is
+    // thrown away, and the old file stays as it was.
+    QTemporaryFile received(path + QStringLiteral(".download-XXXXXX"));
+    if (!received.open())
+        return failed(received.errorString());
+    http::Result result = client.get(url, &received);
+    if (!result.ok())
+        return result;
+    if (!received.flush() || ::fsync(received.handle()) != 0)
+        return failed(received.errorString());
+    if (::rename(QFile::encodeName(received.fileName()).constData(),
+                 QFile::encodeName(path).constData()) != 0)
+        return failed(QString::fromLocal8Bit(std::strerror(errno)));
+    received.setAutoRemove(false);
+    return result;
 }
 
 } // namespace quarvel

@@ -148,14 +148,25 @@ QList<ProfileFile::Line> ProfileFile::scan(const QByteArray& bytes) {
     return result;
 }
 
+ProfileFile ProfileFile::fromBytes(const QByteArray& bytes) {
+    ProfileFile file({});
+    file.m_loaded = true;
+    file.m_fileState = State::Present;
+    file.parse(bytes);
+    return file;
+}
+
 void ProfileFile::load() {
     if (m_loaded)
         return;
     m_loaded = true;
     QByteArray bytes;
     m_fileState = readLocked(m_path, bytes, m_readError);
-    if (m_fileState != State::Present)
-        return;
+    if (m_fileState == State::Present)
+        parse(bytes);
+}
+
+void ProfileFile::parse(const QByteArray& bytes) {
     Section* current = nullptr;
     for (Line& line : scan(bytes)) {
         if (line.kind == Line::Kind::Header) {
@@ -217,28 +228,17 @@ QByteArray ProfileFile::readString(const QByteArray& section, const QByteArray& 
     return defaultValue;
 }
 
-bool ProfileFile::writeString(const QString& path, const QByteArray& section, const QByteArray& key,
-                              const QByteArray& value, QString* error) {
-    auto fail = [error](const QString& message) {
-        if (error)
-            *error = message;
-        return false;
-    };
+std::optional<QByteArray> ProfileFile::withEntry(const QByteArray& bytes, const QByteArray& section,
+                                                 const QByteArray& key, const QByteArray& value) {
     const auto breaksLine = [](const QByteArray& text) {
         return text.contains('\n') || text.contains('\r');
     };
-    if (key.isEmpty() || key.contains('=') || breaksLine(key) || breaksLine(section) ||
-        breaksLine(value) || section.contains(']'))
-        return fail(QStringLiteral("The key or value cannot be written as one entry."));
+    const QByteArray trimmedKey = trimmed(key);
+    if (trimmedKey.isEmpty() || trimmedKey.startsWith(';') || trimmedKey.startsWith('[') ||
+        key.contains('=') || breaksLine(key) || breaksLine(section) || breaksLine(value) ||
+        section.contains(']') || trimmed(section) != section || trimmed(key) != key)
+        return std::nullopt;
 
-    QByteArray bytes;
-    QFile existing(path);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("%1 cannot be read: %2").arg(path, existing.errorString()));
-        bytes = existing.readAll();
-        existing.close();
-    }
     const QByteArray eol = bytes.isEmpty() || bytes.contains("\r\n") || !bytes.contains('\n')
                                ? QByteArrayLiteral("\r\n")
                                : QByteArrayLiteral("\n");
@@ -302,13 +302,30 @@ bool ProfileFile::writeString(const QString& path, const QByteArray& section, co
         raw.append('[' + section + ']' + eol);
         raw.append(entry + eol);
     }
+    return raw.join();
+}
 
+bool ProfileFile::writeString(const QString& path, const QByteArray& section, const QByteArray& key,
+                              const QByteArray& value, QString* error) {
+    auto fail = [error](const QString& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    QByteArray bytes;
+    QFile existing(path);
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("%1 cannot be read: %2").arg(path, existing.errorString()));
+        bytes = existing.readAll();
+        existing.close();
+    }
+    const std::optional<QByteArray> written = withEntry(bytes, section, key, value);
+    if (!written)
+        return fail(QStringLiteral("The key or value cannot be written as one entry."));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
-    for (const QByteArray& line : std::as_const(raw))
-        file.write(line);
-    if (!file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(*written) != written->size() ||
+        !file.commit())
         return fail(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
     return true;
 }

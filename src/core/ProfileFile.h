@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace quarvel {
 
 // Profile (INI) files read and written the way the Windows profile functions do, since the
@@ -48,6 +50,8 @@ public:
 
     // Keeps the path; touches no file.
     explicit ProfileFile(QString path);
+    // A reader of the given file contents, as if read from disk.
+    static ProfileFile fromBytes(const QByteArray& bytes);
 
     bool sectionExists(const QByteArray& section);
     QByteArray readString(const QByteArray& section, const QByteArray& key,
@@ -62,6 +66,12 @@ public:
     // cannot be written as one entry (a line end in either, a "=" in the key).
     static bool writeString(const QString& path, const QByteArray& section, const QByteArray& key,
                             const QByteArray& value, QString* error = nullptr);
+
+    // The contents of a file `existing` after writing `key`=`value` into `section`, by the
+    // rules above; nullopt when they cannot be written as one entry.
+    static std::optional<QByteArray> withEntry(const QByteArray& existing,
+                                               const QByteArray& section, const QByteArray& key,
+                                               const QByteArray& value);
 
     // The lines of `bytes`, as the reader sees them: the byte-order mark handled, each line
     // without its end and its outer blanks.
@@ -89,6 +99,7 @@ private:
     };
 
     void load();
+    void parse(const QByteArray& bytes);
     const Section* find(const QByteArray& section) const;
 
     QString m_path;

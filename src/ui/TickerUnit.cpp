@@ -126,12 +126,17 @@ TTickerForm::TTickerForm(QWidget* parent)
             ApplicationEvents1Exception(sender, error);
         });
 
-    // Each timer runs from here on; its ticks are dispatched once the event loop runs.
+    // Each timer runs from here on; its ticks are dispatched once the event loop runs. A
+    // tick's handler runs as a posted event rather than inside the timer's own activation:
+    // Qt holds back a timer's ticks while its handler runs, and a check waiting for its
+    // server must not hold back the next periodic tick (which then finds the check running).
     auto makeTimer = [this](int interval, void (TTickerForm::*handler)(QObject*)) {
         auto* timer = new QTimer(this);
         timer->setInterval(interval);
-        connect(timer, &QTimer::timeout, this,
-                [this, timer, handler] { guarded(timer, [&] { (this->*handler)(timer); }); });
+        connect(
+            timer, &QTimer::timeout, this,
+            [this, timer, handler] { guarded(timer, [&] { (this->*handler)(timer); }); },
+            Qt::QueuedConnection);
         timer->start();
         return timer;
     };

@@ -1,0 +1,58 @@
+// The HTTP response reader on arbitrary bytes, whole and split into arbitrary reads: it
+// must not crash, and how the bytes arrive must not change what it makes of them.
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "HttpResponseReader.h"
+
+using quarvel::http::ResponseReader;
+
+namespace {
+
+struct Reading {
+    ResponseReader reader;
+    qsizetype taken = 0;
+};
+
+bool same(const Reading& a, const Reading& b) {
+    return a.taken == b.taken && a.reader.state() == b.reader.state() &&
+           a.reader.failure() == b.reader.failure() && a.reader.status() == b.reader.status() &&
+           a.reader.reason() == b.reader.reason() && a.reader.location() == b.reader.location() &&
+           a.reader.contentLength() == b.reader.contentLength();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    // The first byte chooses the size of the reads.
+    const qsizetype chunk = 1 + data[0] % 64;
+    const QByteArray bytes(reinterpret_cast<const char*>(data + 1),
+                           static_cast<qsizetype>(size - 1));
+
+    Reading whole;
+    whole.taken = whole.reader.feed(bytes);
+
+    Reading split;
+    for (qsizetype at = 0;
+         at < bytes.size() && split.reader.state() == ResponseReader::State::Header; at += chunk) {
+        const QByteArrayView part =
+            QByteArrayView(bytes).sliced(at, std::min(chunk, bytes.size() - at));
+        const qsizetype taken = split.reader.feed(part);
+        if (taken > part.size())
+            std::abort();
+        split.taken += taken;
+        if (taken < part.size())
+            break; // the header ended (or failed) inside this read
+    }
+    if (!same(whole, split))
+        std::abort();
+    if (whole.reader.state() == ResponseReader::State::Complete &&
+        (whole.reader.status() < 100 || whole.reader.status() > 599))
+        std::abort();
+    return 0;
+}

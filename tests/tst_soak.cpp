@@ -1,0 +1,109 @@
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "HttpClient.h"
+#include "ScriptedServer.h"
+#include "TestMain.h"
+#include "TickerUnit.h"
+#include "content.h"
+#include "log.h"
+
+namespace {
+
+int openFileDescriptors() {
+    return static_cast<int>(
+        QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+// A field of /proc/self/status, in kB.
+qint64 statusKb(const QByteArray& field) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+int count(const QString& text, const QString& what) {
+    return static_cast<int>(text.count(what));
+}
+
+} // namespace
+
+// Weeks of running, compressed: checks at a high rate against a server that alternates
+// good answers, failures, slow answers and broken connections.
+class TestSoak : public QObject {
+    Q_OBJECT
+private slots:
+    void resourcesStayFlatAndTheLogKeepsCount() {
+        const int seconds = qEnvironmentVariableIntValue("QUARVEL_SOAK_SECONDS") > 0
+                                ? qEnvironmentVariableIntValue("QUARVEL_SOAK_SECONDS")
+                                : 60;
+        TlogForm log;
+        logForm = &log;
+        QFile::remove(content::infoFilePath());
+        ScriptedServer server(
+            {{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=good\r\nScrollingInfo=<b>up</b>\r\n"},
+             {"HTTP/1.0 404 Not Found\r\n\r\n"},
+             {"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=slow\r\n", Reply::End::Close, 19, 150},
+             {"HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\n[Main]\r\n", Reply::End::Reset},
+             {"HTTP/1.0 500 Server Error\r\n\r\n"}});
+        server.setCycling(true);
+
+        TTickerForm form;
+        form.FInfoUrl = server.url();
+        form.FIsConnected = [](const QUrl&) { return true; };
+        form.HttpCli1->limits.idleMs = 1000;
+        form.HttpCli1->limits.totalMs = 2000;
+        form.FirstTimeTimer->stop();
+        form.OffLineTimer->setInterval(20);
+        form.DownloadingTimer->setInterval(40);
+        int ticks = 0;
+        QObject::connect(form.DownloadingTimer, &QTimer::timeout, [&] { ++ticks; });
+        int turnedAway = 0; // checks that found the local copy held by the running one
+        TApplication::instance()->setExceptionHandler(
+            [&](QObject*, const std::exception&) { ++turnedAway; });
+        form.show();
+        form.LMDScrollText1->setScroll(true);
+
+        QTest::qWait(5000); // warm-up: caches, fonts, the first sockets
+        const int fdsBefore = openFileDescriptors();
+        const qint64 rssBefore = statusKb("VmRSS");
+        const int ticksBefore = ticks;
+        QTest::qWait(seconds * 1000);
+        form.DownloadingTimer->stop();
+        QTest::qWait(2500); // the last check ends
+        const int fdsAfter = openFileDescriptors();
+        const qint64 rssAfter = statusKb("VmRSS");
+
+        const QString text = log.Memo1->toPlainText();
+        const int checking = count(text, " : checking for new info");
+        const int displaying = count(text, " : displaying new info");
+        qInfo("soak: %d s, %d checks (%d turned away), %d requests; fds %d -> %d; RSS %lld -> %lld "
+              "kB;"
+              " log %d lines",
+              seconds, ticks - ticksBefore, turnedAway, int(server.requests().size()), fdsBefore,
+              fdsAfter, rssBefore, rssAfter, log.Memo1->document()->blockCount() - 1);
+
+        QVERIFY(ticks - ticksBefore > seconds * 5); // the checks did run often
+        QVERIFY2(fdsAfter <= fdsBefore + 4, "open file descriptors and sockets stay flat");
+        // The log is never trimmed and costs about a kilobyte a line; beyond that, flat.
+        const int logLines = log.Memo1->document()->blockCount() - 1;
+        QVERIFY2(rssAfter - rssBefore < 4096 + 2 * logLines,
+                 "memory stays flat, the log's own lines aside");
+        // One line per check and one per refresh that found a document; a check turned away
+        // leaves only its own line. The first answer is good, so every refresh finds one.
+        QCOMPARE(checking, ticks);
+        QCOMPARE(displaying, ticks - turnedAway);
+        QCOMPARE(QDir(QFileInfo(content::infoFilePath()).path()).entryList(QDir::Files),
+                 QStringList{"info.txt"});
+        logForm = nullptr;
+    }
+};
+
+QUARVEL_TEST_MAIN(TestSoak)
+#include "tst_soak.moc"
