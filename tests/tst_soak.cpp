@@ -92,9 +92,12 @@ private slots:
         QVERIFY(ticks - ticksBefore > seconds * 5); // the checks did run often
         QVERIFY2(fdsAfter <= fdsBefore + 4, "open file descriptors and sockets stay flat");
         // The log is never trimmed and costs about a kilobyte a line; beyond that, flat.
+        // (AddressSanitizer keeps freed memory in quarantine: there, memory tells nothing.)
+#ifndef __SANITIZE_ADDRESS__
         const int logLines = log.Memo1->document()->blockCount() - 1;
         QVERIFY2(rssAfter - rssBefore < 4096 + 2 * logLines,
                  "memory stays flat, the log's own lines aside");
+#endif
         // One line per check and one per refresh that found a document; a check turned away
         // leaves only its own line. The first answer is good, so every refresh finds one.
         QCOMPARE(checking, ticks);
