@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "Autostart.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerUnit.h"
 #include "Unit1.h"
@@ -17,18 +18,6 @@ namespace {
 
 const QByteArray kForeign = "not a desktop entry at all\n";
 
-void write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 QByteArray current() {
     return as::desktopEntry(autostart::executablePath());
 }
@@ -37,9 +26,9 @@ QByteArray current() {
 void setEntry(const QByteArray& state) {
     QFile::remove(as::entryPath());
     if (state == "current")
-        write(as::entryPath(), current());
+        testing::writeFile(as::entryPath(), current());
     else if (state != "<missing>")
-        write(as::entryPath(), state);
+        testing::writeFile(as::entryPath(), state);
 }
 
 } // namespace
@@ -113,12 +102,13 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         if (settings != "<missing>")
-            write(autostart::settingsFilePath(), settings);
+            testing::writeFile(autostart::settingsFilePath(), settings);
         setEntry(before);
         TTickerForm form;
         form.RefreshAutostart();
-        QCOMPARE(read(as::entryPath()), after == "current" ? current() : after);
-        QCOMPARE(read(autostart::settingsFilePath()), settings); // never written at start-up
+        QCOMPARE(testing::readFile(as::entryPath()), after == "current" ? current() : after);
+        QCOMPARE(testing::readFile(autostart::settingsFilePath()),
+                 settings); // never written at start-up
     }
 
     void showingTheSettingsWindow_data() {
@@ -149,7 +139,8 @@ private slots:
         setEntry(entry);
         settings.show();
         QCOMPARE(settings.CheckBox1->isChecked(), boxAfter);
-        QCOMPARE(read(as::entryPath()), entryAfter == "current" ? current() : entryAfter);
+        QCOMPARE(testing::readFile(as::entryPath()),
+                 entryAfter == "current" ? current() : entryAfter);
         QVERIFY(QFileInfo(as::folder()).isDir());
         QVERIFY(!QFile::exists(autostart::settingsFilePath()));
         settings.show();  // already visible: nothing runs again
@@ -159,28 +150,29 @@ private slots:
     }
 
     void changingTheBox() {
-        write(autostart::settingsFilePath(), "; kept\r\n[Other]\r\nx=1\r\n");
+        testing::writeFile(autostart::settingsFilePath(), "; kept\r\n[Other]\r\nx=1\r\n");
         TForm1 settings;
         settings.CheckBox1->setChecked(true); // the user ticks it
-        QCOMPARE(read(as::entryPath()), current());
+        QCOMPARE(testing::readFile(as::entryPath()), current());
         settings.CheckBox1->setChecked(false); // unticks it
         QVERIFY(!QFile::exists(as::entryPath()));
-        QCOMPARE(read(autostart::settingsFilePath()),
+        QCOMPARE(testing::readFile(autostart::settingsFilePath()),
                  QByteArray("; kept\r\n[Other]\r\nx=1\r\n[Main]\r\nAlwaysAutorun=0\r\n"));
         settings.CheckBox1->setChecked(true); // ticks it again: "0" remains
-        QCOMPARE(read(as::entryPath()), current());
-        QVERIFY(read(autostart::settingsFilePath()).contains("AlwaysAutorun=0"));
+        QCOMPARE(testing::readFile(as::entryPath()), current());
+        QVERIFY(testing::readFile(autostart::settingsFilePath()).contains("AlwaysAutorun=0"));
         TTickerForm next; // the next start leaves the entry as it is
         setEntry(kForeign);
         next.RefreshAutostart();
-        QCOMPARE(read(as::entryPath()), kForeign);
+        QCOMPARE(testing::readFile(as::entryPath()), kForeign);
     }
 
     void aNewSettingsFileHoldsJustTheEntry() {
         TForm1 settings;
         settings.CheckBox1->setChecked(true);
         settings.CheckBox1->setChecked(false);
-        QCOMPARE(read(autostart::settingsFilePath()), QByteArray("[Main]\r\nAlwaysAutorun=0\r\n"));
+        QCOMPARE(testing::readFile(autostart::settingsFilePath()),
+                 QByteArray("[Main]\r\nAlwaysAutorun=0\r\n"));
     }
 
     void theEntryIsAValidDesktopEntry_data() {
@@ -203,7 +195,7 @@ private slots:
         QVERIFY2(!validate.isEmpty(), "desktop-file-validate (desktop-file-utils) is needed");
         QTemporaryDir dir;
         const QString file = dir.filePath("Tolvane.desktop");
-        write(file, as::desktopEntry(path));
+        testing::writeFile(file, as::desktopEntry(path));
         QProcess check;
         check.start(validate, {file});
         QVERIFY(check.waitForFinished(20000));
@@ -215,7 +207,7 @@ private slots:
     void anUnwritableAutostartFolderIsDiscarded() {
         // The autostart folder's place is taken by a file: nothing can be written there.
         QDir(as::folder()).removeRecursively();
-        write(as::folder(), "in the way");
+        testing::writeFile(as::folder(), "in the way");
         QStringList caught;
         TApplication::instance()->setExceptionHandler(
             [&](QObject*, const std::exception& error) { caught.append(error.what()); });
@@ -231,7 +223,7 @@ private slots:
         ticker.show(); // the start-up rewrite fails quietly too
         QCOMPARE(caught.size(), 2);
         QVERIFY(ticker.isVisible());
-        QCOMPARE(read(as::folder()), QByteArray("in the way"));
+        QCOMPARE(testing::readFile(as::folder()), QByteArray("in the way"));
         TApplication::instance()->setExceptionHandler({});
         QFile::remove(as::folder());
     }

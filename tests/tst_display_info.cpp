@@ -6,23 +6,13 @@
 #include <sys/file.h>
 
 #include "Paths.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerUnit.h"
 #include "content.h"
 #include "log.h"
 
 namespace {
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 int logLines() {
     return logForm->Memo1->document()->blockCount() - 1;
@@ -70,7 +60,7 @@ private slots:
     }
 
     void aDocumentWithOnlyTheHeadlineBlanksEverythingElse() {
-        write(info, "[Main]\r\nContent1=Weekly\r\n");
+        testing::writeFile(info, "[Main]\r\nContent1=Weekly\r\n");
         TTickerForm form;
         form.FLink1 = "stale";
         form.DisplayInfo();
@@ -94,7 +84,7 @@ private slots:
             file += "Price" + QByteArray::number(i) + "=p" + QByteArray::number(i) + "\n";
         for (int i : {1, 2, 3, 4, 5, 6, 7, 8})
             file += "Link" + QByteArray::number(i) + "=http://l" + QByteArray::number(i) + "/\n";
-        write(info, file);
+        testing::writeFile(info, file);
         TTickerForm form;
         form.DisplayInfo();
         const QList<TLabel*> labels = contentAndPriceLabels(form);
@@ -118,8 +108,8 @@ private slots:
     void noDocumentChangesNothing() {
         QFETCH(QByteArray, file);
         if (file != "<none>")
-            write(info, file);
-        write(seed, "[Main]\nContent1=seed\n");
+            testing::writeFile(info, file);
+        testing::writeFile(seed, "[Main]\nContent1=seed\n");
         TTickerForm form;
         form.DisplayInfo();
         QCOMPARE(logLines(), 0);
@@ -129,7 +119,7 @@ private slots:
     }
 
     void valuesStayWhenTheFileVanishesOrIsLocked() {
-        write(info, "[Main]\nContent1=kept\nLink1=http://kept/\n");
+        testing::writeFile(info, "[Main]\nContent1=kept\nLink1=http://kept/\n");
         TTickerForm form;
         form.DisplayInfo();
         QFile::remove(info);
@@ -137,7 +127,7 @@ private slots:
         QCOMPARE(form.content1->caption(), QString("kept"));
         QCOMPARE(form.FLink1, QString("http://kept/"));
 
-        write(info, "[Main]\nContent1=new\n");
+        testing::writeFile(info, "[Main]\nContent1=new\n");
         QFile held(info);
         QVERIFY(held.open(QIODevice::ReadWrite));
         QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0); // a download writes it
@@ -147,13 +137,13 @@ private slots:
     }
 
     void eachRefreshLogsOnceAndKeepsTheScrollStep() {
-        write(info, "[Main]\nScrollingInfo=first\n");
+        testing::writeFile(info, "[Main]\nScrollingInfo=first\n");
         TTickerForm form;
         form.DisplayInfo();
         for (int i = 0; i < 40; ++i)
             form.LMDScrollText1->advance();
         form.DisplayInfo(); // the same document again
-        write(info, "[Main]\nScrollingInfo=second, longer\n");
+        testing::writeFile(info, "[Main]\nScrollingInfo=second, longer\n");
         form.DisplayInfo();
         QCOMPARE(logLines(), 3);
         QCOMPARE(form.LMDScrollText1->step(), 40);
@@ -161,9 +151,9 @@ private slots:
     }
 
     void longAndEncodedValues() {
-        write(info, "[Main]\nContent1=" + QByteArray(3000, 'x') +
-                        "\nContent2=Caf\xE9\nContent3=Caf\xC3\xA9\nContent4=" +
-                        QByteArray(2046, 'a') + "\xC3\xA9\n");
+        testing::writeFile(info, "[Main]\nContent1=" + QByteArray(3000, 'x') +
+                                     "\nContent2=Caf\xE9\nContent3=Caf\xC3\xA9\nContent4=" +
+                                     QByteArray(2046, 'a') + "\xC3\xA9\n");
         TTickerForm form;
         form.DisplayInfo();
         QCOMPARE(form.content1->caption(), QString(2047, 'x'));
@@ -173,16 +163,16 @@ private slots:
     }
 
     void theSeedReplacesTheInfoFileAfterItWasShown() {
-        write(info, "[Main]\nContent1=stored\n");
-        write(seed, "[Main]\nContent1=seeded\n");
+        testing::writeFile(info, "[Main]\nContent1=stored\n");
+        testing::writeFile(seed, "[Main]\nContent1=seeded\n");
         TTickerForm form;
         form.DisplayInfo();
         QCOMPARE(form.content1->caption(), QString("stored"));
-        QCOMPARE(read(info), QByteArray("[Main]\nContent1=seeded\n"));
+        QCOMPARE(testing::readFile(info), QByteArray("[Main]\nContent1=seeded\n"));
         QVERIFY(!QFile::exists(seed));
         form.DisplayInfo(); // the seed is gone: nothing more happens
         QCOMPARE(form.content1->caption(), QString("seeded"));
-        QCOMPARE(read(info), QByteArray("[Main]\nContent1=seeded\n"));
+        QCOMPARE(testing::readFile(info), QByteArray("[Main]\nContent1=seeded\n"));
     }
 
     void theInfoFileIsNeverDeletedWhenItIsTheSeed() {
@@ -191,16 +181,16 @@ private slots:
         QTemporaryDir other;
         QVERIFY(QFile::link(programFolder(), other.filePath("Quarvel")));
         qputenv("XDG_DATA_HOME", other.path().toLocal8Bit());
-        write(content::infoFilePath(), "[Main]\nContent1=one file\n");
+        testing::writeFile(content::infoFilePath(), "[Main]\nContent1=one file\n");
         TTickerForm form;
         form.DisplayInfo();
         QCOMPARE(form.content1->caption(), QString("one file"));
-        QCOMPARE(read(seed), QByteArray("[Main]\nContent1=one file\n"));
+        QCOMPARE(testing::readFile(seed), QByteArray("[Main]\nContent1=one file\n"));
         qputenv("XDG_DATA_HOME", dataHome);
     }
 
     void showingTheWindowDisplaysTheFileOnDisk() {
-        write(info, "[Main]\nContent1=From disk\n");
+        testing::writeFile(info, "[Main]\nContent1=From disk\n");
         TTickerForm form;
         form.show();
         QCOMPARE(form.content1->caption(), QString("From disk"));

@@ -6,6 +6,7 @@
 #include "Download.h"
 #include "HttpClient.h"
 #include "ScriptedServer.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerUnit.h"
 #include "content.h"
@@ -19,17 +20,6 @@ const QByteArray kOnDisk = "[Main]\r\nContent1=On disk\r\n";
 Reply served(const QByteArray& body = kServed, int pauseMs = 0) {
     const QByteArray bytes = "HTTP/1.0 200 OK\r\n\r\n" + body;
     return {bytes, Reply::End::Close, pauseMs > 0 ? 19 : -1, pauseMs};
-}
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // The messages of the log, without their times.
@@ -84,22 +74,22 @@ private slots:
         QVERIFY(!form->FirstTimeTimer->isActive());
         QCOMPARE(logged(), (QStringList{kChecking, kDisplaying}));
         QCOMPARE(form->content1->caption(), QString("Served"));
-        QCOMPARE(read(content::infoFilePath()), kServed);
+        QCOMPARE(testing::readFile(content::infoFilePath()), kServed);
         QCOMPARE(server.requests().size(), 1);
     }
 
     void aFailedDownloadKeepsTheFileAndStillRefreshes() {
-        write(content::infoFilePath(), kOnDisk);
+        testing::writeFile(content::infoFilePath(), kOnDisk);
         ScriptedServer server({{"HTTP/1.0 404 Not Found\r\n\r\nmissing"}});
         auto form = ticker(server);
         form->UpdateInfo();
         QCOMPARE(logged(), (QStringList{kChecking, kDisplaying}));
         QCOMPARE(form->content1->caption(), QString("On disk"));
-        QCOMPARE(read(content::infoFilePath()), kOnDisk);
+        QCOMPARE(testing::readFile(content::infoFilePath()), kOnDisk);
     }
 
     void offlineLeavesNoTrace() {
-        write(content::infoFilePath(), kOnDisk);
+        testing::writeFile(content::infoFilePath(), kOnDisk);
         ScriptedServer server({served()});
         auto form = ticker(server, false);
         form->AreWeConnected(form->OffLineTimer);
@@ -113,7 +103,7 @@ private slots:
         form->Checkfornewinfo1->trigger(); // the menu command: the refresh alone
         QCOMPARE(logged(), (QStringList{kDisplaying, kDisplaying}));
         QCOMPARE(server.requests().size(), 0);
-        QCOMPARE(read(content::infoFilePath()), kOnDisk);
+        QCOMPARE(testing::readFile(content::infoFilePath()), kOnDisk);
 
         form->FIsConnected = [](const QUrl&) { return true; }; // back online
         form->AreWeConnected(form->OffLineTimer);
@@ -123,7 +113,7 @@ private slots:
     }
 
     void aSecondCheckDuringASlowDownloadLeavesOnlyItsLogLine() {
-        write(content::infoFilePath(), kOnDisk);
+        testing::writeFile(content::infoFilePath(), kOnDisk);
         ScriptedServer server({served(kServed, 600)});
         auto form = ticker(server);
         form->DisplayInfo();
@@ -141,11 +131,11 @@ private slots:
         QCOMPARE(logged(), (QStringList{kChecking, kChecking, kDisplaying}));
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(form->content1->caption(), QString("Served"));
-        QCOMPARE(read(content::infoFilePath()), kServed);
+        QCOMPARE(testing::readFile(content::infoFilePath()), kServed);
     }
 
     void periodicTicksDuringALongRequestEachLeaveOneLine() {
-        write(content::infoFilePath(), kOnDisk);
+        testing::writeFile(content::infoFilePath(), kOnDisk);
         ScriptedServer server({served(kServed, 1000)});
         auto form = ticker(server);
         form->DownloadingTimer->setInterval(300); // the rhythm, compressed
@@ -170,7 +160,7 @@ private slots:
     }
 
     void aHeldLocalCopySkipsTheRefresh() {
-        write(content::infoFilePath(), kOnDisk);
+        testing::writeFile(content::infoFilePath(), kOnDisk);
         ScriptedServer server({served()});
         auto form = ticker(server);
         quarvel::ExclusiveFile held(content::infoFilePath()); // another program has it open

@@ -1,4 +1,3 @@
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,6 +12,7 @@
 
 #include "HttpClient.h"
 #include "ScriptedServer.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerUnit.h"
 #include "content.h"
@@ -27,35 +27,7 @@ const QByteArray kGood = "HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=next\r\n";
 constexpr int kIdleMs = 700;
 constexpr int kTotalMs = 2000;
 
-void write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-struct Run {
-    int code;
-    QByteArray out;
-};
-
 // Runs quarvel-info while this process's test server goes on answering.
-Run quarvelInfo(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(QUARVEL_INFO_BIN), arguments);
-    QDeadlineTimer deadline(30000);
-    while (!process.waitForFinished(10))
-        if (deadline.hasExpired())
-            qFatal("quarvel-info did not finish");
-        else
-            QCoreApplication::processEvents();
-    return {process.exitCode(), process.readAllStandardOutput()};
-}
-
 QList<QByteArray> checkingAndDisplaying() {
     QList<QByteArray> messages;
     for (const QString& line : logForm->Memo1->toPlainText().split('\n', Qt::SkipEmptyParts))
@@ -128,14 +100,16 @@ private slots:
         ScriptedServer server(script);
         QTemporaryDir dir;
         const QString path = dir.filePath("info.txt");
-        write(path, kPrevious);
+        testing::writeFile(path, kPrevious);
         QElapsedTimer clock;
         clock.start();
-        const Run run = quarvelInfo({"fetch", server.url().toString(), path, "--timeout", "2"});
+        const testing::Run run =
+            testing::runProgram(QStringLiteral(QUARVEL_INFO_BIN),
+                                {"fetch", server.url().toString(), path, "--timeout", "2"});
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QString("took %1 ms").arg(clock.elapsed())));
         QCOMPARE(run.code, 1);
         QVERIFY2(run.out.startsWith("Download failed: "), run.out.constData());
-        QCOMPARE(read(path), kPrevious);
+        QCOMPARE(testing::readFile(path), kPrevious);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"info.txt"});
     }
     void hostileServersThroughQuarvelInfoFetch_data() { hostileServers_data(); }
@@ -145,7 +119,7 @@ private slots:
     void hostileServersThroughUpdateInfo() {
         QFETCH(QList<Reply>, script);
         ScriptedServer server(script);
-        write(content::infoFilePath(), kPrevious);
+        testing::writeFile(content::infoFilePath(), kPrevious);
         TTickerForm form;
         form.FInfoUrl = server.url();
         form.FIsConnected = [](const QUrl&) { return true; };
@@ -158,7 +132,7 @@ private slots:
         form.UpdateInfo();
         QVERIFY2(clock.elapsed() < kTotalMs + 2000,
                  qPrintable(QString("took %1 ms").arg(clock.elapsed())));
-        QCOMPARE(read(content::infoFilePath()), kPrevious);
+        QCOMPARE(testing::readFile(content::infoFilePath()), kPrevious);
         QCOMPARE(form.content1->caption(), QString("previous"));
 
         server.setScript({{kGood}});
@@ -174,7 +148,7 @@ private slots:
     void anUnwritableDataFolderEndsEachCheckQuietly() {
         // The data folder's parent is a file: nothing can be created there.
         QTemporaryDir home;
-        write(home.filePath("blocked"), "a file, not a folder");
+        testing::writeFile(home.filePath("blocked"), "a file, not a folder");
         const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.filePath("blocked/data").toLocal8Bit());
         ScriptedServer server({{kGood}});
@@ -199,8 +173,8 @@ private slots:
             QSKIP("a tmpfs cannot be mounted here (needs root)");
         const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-        write(content::infoFilePath(), kPrevious);
-        write(folder + "/filler", QByteArray(40 * 1024, 'f'));
+        testing::writeFile(content::infoFilePath(), kPrevious);
+        testing::writeFile(folder + "/filler", QByteArray(40 * 1024, 'f'));
         ScriptedServer server(
             {{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=" + QByteArray(100 * 1024, 'x') + "\r\n"},
              {kGood}});
@@ -208,7 +182,7 @@ private slots:
         form.FInfoUrl = server.url();
         form.FIsConnected = [](const QUrl&) { return true; };
         form.UpdateInfo();
-        const QByteArray kept = read(content::infoFilePath());
+        const QByteArray kept = testing::readFile(content::infoFilePath());
         const QStringList left = QDir(folder).entryList(QDir::Files);
         QFile::remove(folder + "/filler");
         form.UpdateInfo(); // with room again, the next check works
@@ -226,7 +200,7 @@ private slots:
         const QString data = home.filePath("data");
         const QString info = data + "/Quarvel/info.txt";
         QVERIFY(QDir().mkpath(data + "/Quarvel"));
-        write(info, kPrevious);
+        testing::writeFile(info, kPrevious);
         ScriptedServer server(
             {{"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n[Main]\r\nContent1=half",
               Reply::End::StaySilent}},
@@ -243,14 +217,15 @@ private slots:
         QTest::qWait(300); // part of the body has arrived
         ::kill(static_cast<pid_t>(ticker.processId()), SIGKILL);
         QVERIFY(ticker.waitForFinished());
-        QCOMPARE(read(info), kPrevious);
+        QCOMPARE(testing::readFile(info), kPrevious);
 
         // The next run is not blocked: its first check replaces the file, and the new file
         // left behind by the killed download is gone.
         server.setScript({{kGood}});
         ticker.start(QStringLiteral(QUARVEL_E2E_BIN), {});
         QVERIFY(ticker.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(read(info), QByteArray("[Main]\r\nContent1=next\r\n"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(testing::readFile(info),
+                                  QByteArray("[Main]\r\nContent1=next\r\n"), 10000);
         ticker.terminate();
         ticker.waitForFinished();
         QCOMPARE(QDir(data + "/Quarvel").entryList(QDir::Files), QStringList{"info.txt"});

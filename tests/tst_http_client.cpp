@@ -10,6 +10,7 @@
 #include "Download.h"
 #include "HttpClient.h"
 #include "ScriptedServer.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 using quarvel::http::HttpClient;
@@ -25,11 +26,6 @@ Reply ok(const QByteArray& body, const QByteArray& headers = {}) {
 }
 Reply relocate(const QByteArray& location, const QByteArray& status = "302 Found") {
     return {"HTTP/1.0 " + status + "\r\nLocation: " + location + "\r\n\r\nmoved"};
-}
-
-QByteArray read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 HttpClient& quickClient(HttpClient& client) {
@@ -163,7 +159,7 @@ private slots:
         const Result result = quarvel::downloadFile(quickClient(client), server.url(path), file);
         QVERIFY2(int(result.outcome) == outcome, qPrintable(result.message));
         QVERIFY(!result.message.isEmpty());
-        QCOMPARE(read(file), stored);
+        QCOMPARE(testing::readFile(file), stored);
         QList<QByteArray> lines = server.requestLines();
         for (QByteArray& line : lines)
             if (line.startsWith('\x16'))

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 
 #include "ProfileFile.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TextCodec.h"
 
@@ -16,15 +17,8 @@ namespace {
 QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes,
                   const char* name = "info.txt") {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    testing::writeFile(path, bytes);
     return path;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 } // namespace
@@ -194,7 +188,7 @@ private slots:
         QString error;
         QVERIFY2(ProfileFile::writeString(path, "Main", "AlwaysAutorun", "0", &error),
                  qPrintable(error));
-        QCOMPARE(readFile(path), after);
+        QCOMPARE(testing::readFile(path), after);
         QCOMPARE(ProfileFile(path).readString("Main", "AlwaysAutorun"), QByteArray("0"));
     }
 
@@ -204,7 +198,7 @@ private slots:
         QString error;
         QVERIFY(!ProfileFile::writeString(path, "Main", "A", "1\n[Evil]", &error));
         QVERIFY(!ProfileFile::writeString(path, "Main", "A=B", "1", &error));
-        QCOMPARE(readFile(path), QByteArray("[Main]\nA=1\n"));
+        QCOMPARE(testing::readFile(path), QByteArray("[Main]\nA=1\n"));
         QVERIFY(!ProfileFile::writeString(dir.filePath("no/such/folder/ticker.ini"), "Main", "A",
                                           "0", &error));
         QVERIFY(error.contains("cannot be written"));

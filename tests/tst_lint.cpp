@@ -5,6 +5,7 @@
 
 #include "InfoLint.h"
 #include "ScrollLayout.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerUnit.h"
 #include "content.h"
@@ -13,9 +14,7 @@ namespace {
 
 QString write(const QTemporaryDir& dir, const QByteArray& bytes) {
     const QString path = dir.filePath("info.txt");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    testing::writeFile(path, bytes);
     return path;
 }
 

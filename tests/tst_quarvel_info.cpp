@@ -1,38 +1,21 @@
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "InfoKeys.h"
 #include "ScriptedServer.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 namespace {
 
-struct Run {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run quarvelInfo(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(QUARVEL_INFO_BIN), arguments);
-    // Events go on being handled meanwhile: a test server in this process must answer.
-    QDeadlineTimer deadline(20000);
-    while (!process.waitForFinished(10))
-        if (deadline.hasExpired())
-            qFatal("quarvel-info did not finish");
-        else
-            QCoreApplication::processEvents();
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+testing::Run quarvelInfo(const QStringList& arguments) {
+    return testing::runProgram(QStringLiteral(QUARVEL_INFO_BIN), arguments);
 }
 
 QString write(const QTemporaryDir& dir, const QByteArray& bytes) {
     const QString path = dir.filePath("info.txt");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
+    testing::writeFile(path, bytes);
     return path;
 }
 
@@ -46,7 +29,7 @@ private slots:
         const QString path =
             write(dir, "\xEF\xBB\xBF[main]\r\nPrice3 = 4,50 \r\ncontent1=Caf\xE9 &&\r\n"
                        "Link8=http://x/?a=b\r\nLink4=never read\r\n");
-        const Run run = quarvelInfo({"show", path});
+        const testing::Run run = quarvelInfo({"show", path});
         QCOMPARE(run.code, 0);
         QVERIFY(run.err.isEmpty());
         const QList<QByteArray> lines = run.out.split('\n');
@@ -82,7 +65,7 @@ private slots:
             path = dir.path();
         else if (file != "<none>")
             write(dir, file);
-        const Run run = quarvelInfo({"show", path});
+        const testing::Run run = quarvelInfo({"show", path});
         QCOMPARE(run.code, 1);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(reason.toUtf8()), run.err.constData());
@@ -95,7 +78,7 @@ private slots:
         ScriptedServer server({{"HTTP/1.0 302 Found\r\nLocation: /real.txt\r\n\r\n"},
                                {"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=x\r\n"},
                                {"HTTP/1.0 404 Not Found\r\n\r\n"}});
-        Run run = quarvelInfo({"fetch", server.url().toString(), path});
+        testing::Run run = quarvelInfo({"fetch", server.url().toString(), path});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out,
                  QByteArray("HTTP 200 OK: 20 bytes stored in " + path.toLocal8Bit() + "\n"));
@@ -120,7 +103,7 @@ private slots:
     }
 
     void helpAndUsage() {
-        const Run help = quarvelInfo({"--help"});
+        const testing::Run help = quarvelInfo({"--help"});
         QCOMPARE(help.code, 0);
         QVERIFY(help.out.contains("show FILE"));
         QCOMPARE(quarvelInfo({}).code, 2);

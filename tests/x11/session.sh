@@ -7,51 +7,8 @@ set -u
 quarvel=$1
 port=$2
 info=$3
-here=$(mktemp -d)
-passed=0
-failed=0
-pids=()
+source "$(dirname "$0")/lib.sh"
 
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$here"
-}
-trap cleanup EXIT
-
-check() { # check DESCRIPTION EXPECTED ACTUAL
-    if [ "$2" = "$3" ]; then
-        echo "ok - $1"
-        passed=$((passed + 1))
-    else
-        echo "not ok - $1: expected '$2', got '$3'"
-        failed=$((failed + 1))
-    fi
-}
-
-wait_for() { # up to ~10 s
-    for _ in $(seq 100); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-strip_id() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | head -n 1; }
-strip_shown() { [ -n "$(strip_id)" ]; }
-geometry() {
-    xwininfo -id "$(strip_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-        /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-settle() {
-    local g
-    for _ in $(seq 50); do
-        g=$(geometry)
-        [ "$g" = "$1" ] && break
-        sleep 0.1
-    done
-    echo "$g"
-}
 # The open popup menu: an override-redirect window of the program, straight under the root.
 menu_geometry() {
     xwininfo -root -children | awk '/\("quarvel-e2e" "Quarvel"\)/ { print $(NF-1) }' | head -n 1
@@ -77,14 +34,10 @@ log_text() {
     xclip -o -selection clipboard 2>/dev/null
 }
 count() { grep -c -- "$1" <<<"$2"; }
-same_file() { cmp -s "$1" "$2"; }
-served() { python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/info.txt', timeout=1)"; }
 
 # --- a desktop of our own ---------------------------------------------------------------------
-export HOME="$here/home" XDG_CONFIG_HOME="$here/home/.config" XDG_DATA_HOME="$here/home/.local/share"
-export XDG_RUNTIME_DIR="$here/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset BROWSER QT_QPA_PLATFORM
+use_home home
+mkdir -p "$XDG_DATA_HOME/applications"
 # A default browser that only records what it was asked to open.
 cat >"$here/browser" <<SCRIPT
 #!/bin/sh
@@ -101,22 +54,14 @@ ENTRY
 printf '[Default Applications]\nx-scheme-handler/http=recorder.desktop\nx-scheme-handler/https=recorder.desktop\n' \
     >"$XDG_CONFIG_HOME/mimeapps.list"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$here/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for test -s "$here/display" || { echo "Bail out! Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$here/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-wait_for xprop -root _NET_SUPPORTING_WM_CHECK || { echo "Bail out! openbox did not start"; exit 1; }
-mkdir -p "$here/served" && cp "$info" "$here/served/info.txt"
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$here/served" >"$here/server.log" 2>&1 &
-pids+=($!)
-wait_for served || { echo "Bail out! the info server did not start on port $port"; exit 1; }
+start_desktop
+serve_info
 
 # --- the session ------------------------------------------------------------------------------
 "$quarvel" >"$here/quarvel.log" 2>&1 &
 quarvel_pid=$!
-wait_for strip_shown || { echo "Bail out! the strip did not appear"; exit 1; }
+pids+=($quarvel_pid)
+wait_for strip_shown || bail "the strip did not appear"
 check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
 wait_for same_file "$here/served/info.txt" "$XDG_DATA_HOME/Quarvel/info.txt"
 check "the first check stores the served file" "same" \
@@ -163,5 +108,4 @@ for _ in $(seq 100); do kill -0 "$quarvel_pid" 2>/dev/null || break; sleep 0.1; 
 wait "$quarvel_pid"
 check "Exit ends the program with exit code 0" "0" "$?"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -9,98 +9,30 @@ quarvel=$1
 dock=$2
 port=$3
 info=$4
-here=$(mktemp -d)
-passed=0
-failed=0
-pids=()
-
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$here"
-}
-trap cleanup EXIT
-
-check() { # check DESCRIPTION EXPECTED ACTUAL
-    if [ "$2" = "$3" ]; then
-        echo "ok - $1"
-        passed=$((passed + 1))
-    else
-        echo "not ok - $1: expected '$2', got '$3'"
-        failed=$((failed + 1))
-    fi
-}
-
-# Waits up to ~10 s for COMMAND to succeed.
-wait_for() {
-    for _ in $(seq 100); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-strip_id() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | head -n 1; }
-
-# Prints "X Y W H" of the strip.
-geometry() {
-    xwininfo -id "$(strip_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-        /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-
-# Waits until the strip's geometry is "$1", then prints it (or the last one seen).
-settle() {
-    local g
-    for _ in $(seq 50); do
-        g=$(geometry)
-        [ "$g" = "$1" ] && break
-        sleep 0.1
-    done
-    echo "$g"
-}
+source "$(dirname "$0")/lib.sh"
 
 workarea_height() { xprop -root _NET_WORKAREA | awk -F', ' '{print $4}'; }
-served() { python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/info.txt', timeout=1)"; }
-same_file() { cmp -s "$1" "$2"; }
 # The darkest grey (0 to 1) in a part of the strip: text is dark, the title picture light.
 darkest() { # darkest W H X Y
     import -window "$(strip_id)" "$here/shot.png" 2>/dev/null &&
         convert "$here/shot.png" -crop "$1x$2+$3+$4" +repage -colorspace Gray -format '%[fx:minima]' info:
 }
 workarea_is() { [ "$(workarea_height)" = "$1" ]; }
-strip_shown() { [ -n "$(strip_id)" ]; }
 
 start_session() { # start_session bottom|top
-    export HOME="$here/home-$1" XDG_CONFIG_HOME="$here/home-$1/.config" XDG_DATA_HOME="$here/home-$1/.local/share"
-    export XDG_RUNTIME_DIR="$here/runtime-$1"
-    mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$here/display" >/dev/null 2>&1 &
-    pids+=($!)
-    wait_for test -s "$here/display" || { echo "Bail out! Xvfb did not start"; exit 1; }
-    export DISPLAY=":$(head -n 1 "$here/display")"
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    wait_for xprop -root _NET_SUPPORTING_WM_CHECK || { echo "Bail out! openbox did not start"; exit 1; }
+    use_home "home-$1"
+    start_desktop
     "$dock" "$1" 30 >"$here/dock.out" &
     pids+=($!)
-    wait_for workarea_is 738 || { echo "Bail out! the dock reserved no work area"; exit 1; }
-    mkdir -p "$here/served"
-    cp "$info" "$here/served/info.txt"
-    python3 -m http.server "$port" --bind 127.0.0.1 --directory "$here/served" >"$here/server.log" 2>&1 &
-    pids+=($!)
-    wait_for served || { echo "Bail out! the info server did not start on port $port"; exit 1; }
-    unset QT_QPA_PLATFORM
+    wait_for workarea_is 738 || bail "the dock reserved no work area"
+    serve_info
     "$quarvel" >"$here/quarvel-$1.log" 2>&1 &
     quarvel_pid=$!
     pids+=($quarvel_pid)
-    wait_for strip_shown || { echo "Bail out! the strip did not appear"; exit 1; }
+    wait_for strip_shown || bail "the strip did not appear"
 }
 
-end_session() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    pids=()
-}
+end_session() { stop_all; }
 
 double_click() { # double_click X Y
     xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1
@@ -163,5 +95,4 @@ double_click $((808 + 180)) $((698 + 10))
 check "top taskbar: the full view stands on the dock line" "808 152 216 586" "$(settle "808 152 216 586")"
 end_session
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -1,0 +1,92 @@
+# What the X11 end-to-end scripts share: a scratch folder, results in the plain closing
+# form "N passed, N failed", a virtual desktop (Xvfb with openbox), the info server on
+# 127.0.0.1, and ways to find and measure the strip. Source it after setting $port and
+# $info; everything it starts stops when the script ends.
+here=$(mktemp -d)
+passed=0
+failed=0
+pids=()
+
+stop_all() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    pids=()
+}
+trap 'stop_all; rm -rf "$here"' EXIT
+
+check() { # check DESCRIPTION EXPECTED ACTUAL
+    if [ "$2" = "$3" ]; then
+        echo "ok - $1"
+        passed=$((passed + 1))
+    else
+        echo "not ok - $1: expected '$2', got '$3'"
+        failed=$((failed + 1))
+    fi
+}
+
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+}
+
+# Waits up to ~10 s for COMMAND to succeed.
+wait_for() {
+    for _ in $(seq 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+bail() { echo "Bail out! $*"; exit 1; }
+
+# A home of its own, so that nothing touches the files of the person running the tests.
+use_home() { # use_home NAME
+    export HOME="$here/$1" XDG_CONFIG_HOME="$here/$1/.config" XDG_DATA_HOME="$here/$1/.local/share"
+    export XDG_RUNTIME_DIR="$here/runtime-$1"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    unset BROWSER QT_QPA_PLATFORM
+}
+
+# Xvfb on a display it picks itself, and openbox on it.
+start_desktop() {
+    rm -f "$here/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$here/display" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for test -s "$here/display" || bail "Xvfb did not start"
+    export DISPLAY=":$(head -n 1 "$here/display")"
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for xprop -root _NET_SUPPORTING_WM_CHECK || bail "openbox did not start"
+}
+
+served() { python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/info.txt', timeout=1)"; }
+
+# The info file on 127.0.0.1:$port, where the ticker under test fetches it.
+serve_info() {
+    mkdir -p "$here/served" && cp "$info" "$here/served/info.txt"
+    python3 -m http.server "$port" --bind 127.0.0.1 --directory "$here/served" >"$here/server.log" 2>&1 &
+    pids+=($!)
+    wait_for served || bail "the info server did not start on port $port"
+}
+
+same_file() { cmp -s "$1" "$2"; }
+strip_id() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | head -n 1; }
+strip_shown() { [ -n "$(strip_id)" ]; }
+
+# Prints "X Y W H" of the strip.
+geometry() {
+    xwininfo -id "$(strip_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+        /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+# Waits until the strip's geometry is "$1", then prints it (or the last one seen).
+settle() {
+    local g
+    for _ in $(seq 50); do
+        g=$(geometry)
+        [ "$g" = "$1" ] && break
+        sleep 0.1
+    done
+    echo "$g"
+}
