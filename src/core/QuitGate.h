@@ -32,9 +32,6 @@ public:
     // Runs `loop` as a nested wait and returns its exit code.
     static int runNested(QEventLoop& loop);
 
-    int depth() const { return m_depth; }
-    bool isHolding() const { return m_held; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -130,7 +130,6 @@ public:
 
     int step() const { return m_step; }
     int textWidth() const { return m_textWidth; }
-    int lineHeight() const { return m_lineHeight; }
 
     // One tick of the step timer; public so that tests can step without waiting.
     void advance();
