@@ -268,6 +268,32 @@ private slots:
         QCOMPARE(scroll.step(), 0);
     }
 
+    void aStepRepaintsOnlyTheScrollingArea() {
+        TTickerForm form;
+        form.show();
+        form.LMDScrollText1->replaceLines("<b>News:</b> a line that moves");
+        form.LMDScrollText1->setScroll(true);
+        QTest::qWait(50); // the first full paint
+        struct PaintRecorder : QObject {
+            QList<QRect> rects;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint)
+                    rects.append(static_cast<QPaintEvent*>(event)->rect());
+                return false;
+            }
+        } recorder;
+        form.installEventFilter(&recorder);
+        for (int i = 0; i < 5; ++i) {
+            form.LMDScrollText1->advance();
+            QTest::qWait(20);
+        }
+        form.removeEventFilter(&recorder);
+        QVERIFY(!recorder.rects.isEmpty());
+        for (const QRect& rect : std::as_const(recorder.rects))
+            QCOMPARE(rect,
+                     kScrollArea.intersected(form.rect())); // its last row lies below a 40 px strip
+    }
+
     void stepsComeFromATimerEveryHundredMilliseconds() {
         TTickerForm form;
         form.LMDScrollText1->replaceLines("tick");

@@ -110,7 +110,31 @@ void TScrollText::measure() {
             line.segments.append({run.text, run.bold, width});
             line.drawnWidth += width;
         }
+        line.picture = drawLine(line);
         m_layout.append(line);
+    }
+}
+
+QPixmap TScrollText::drawLine(const Line& line) const {
+    // The line is drawn once, with room for glyphs that reach past their advance, and each
+    // step copies the visible slice of it. A line too wide for a pixmap is drawn per step.
+    const int width = line.drawnWidth + 2 * kPictureMargin;
+    if (line.drawnWidth == 0 || width > kMaxPictureWidth)
+        return {};
+    QPixmap picture(width, m_lineHeight);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    drawSegments(painter, line, kPictureMargin, 0);
+    return picture;
+}
+
+void TScrollText::drawSegments(QPainter& painter, const Line& line, int x, int top) const {
+    painter.setPen(m_font.colour);
+    for (const Segment& segment : line.segments) {
+        painter.setFont(segment.bold ? m_boldFont : m_font.font);
+        painter.drawText(QRect(x, top, segment.width, m_lineHeight), kTextFlags | Qt::TextDontClip,
+                         segment.text);
+        x += segment.width;
     }
 }
 
@@ -166,7 +190,6 @@ void TScrollText::compose() {
     }
     QPainter painter(&m_frame);
     painter.drawPixmap(0, 0, m_background);
-    painter.setPen(m_font.colour);
     const int areaWidth = width();
     const int areaHeight = height();
     const int left = lineLeft(m_textWidth, m_step, areaWidth);
@@ -175,12 +198,17 @@ void TScrollText::compose() {
         const bool overlaps = left < areaWidth && left + m_textWidth > 0 && top < areaHeight &&
                               top + m_lineHeight > 0;
         if (overlaps) {
-            int x = runLeft(left, m_textWidth, line.drawnWidth);
-            for (const Segment& segment : line.segments) {
-                painter.setFont(segment.bold ? m_boldFont : m_font.font);
-                painter.drawText(QRect(x, top, segment.width, m_lineHeight),
-                                 kTextFlags | Qt::TextDontClip, segment.text);
-                x += segment.width;
+            const int x = runLeft(left, m_textWidth, line.drawnWidth);
+            if (line.picture.isNull()) {
+                drawSegments(painter, line, x, top);
+            } else {
+                // Only the slice of the line that lies inside the area.
+                const int pictureLeft = x - kPictureMargin;
+                const int from = std::max(0, -pictureLeft);
+                const int to = std::min(line.picture.width(), areaWidth - pictureLeft);
+                if (to > from)
+                    painter.drawPixmap(QRect(pictureLeft + from, top, to - from, m_lineHeight),
+                                       line.picture, QRect(from, 0, to - from, m_lineHeight));
             }
         }
         top += m_lineHeight;

@@ -146,10 +146,15 @@ private:
     struct Line {
         QList<Segment> segments;
         int drawnWidth = 0;
+        QPixmap picture; // the whole line, drawn once; null when drawn per step
     };
+    static constexpr int kPictureMargin = 4;
+    static constexpr int kMaxPictureWidth = 32000;
 
     void measure();
     void compose();
+    QPixmap drawLine(const Line& line) const;
+    void drawSegments(QPainter& painter, const Line& line, int x, int top) const;
 
     FontSpec m_font;
     QFont m_boldFont;
