@@ -188,9 +188,6 @@ void TTickerForm::createComponents() {
             },
             def.field);
     }
-    for (TLabel* link :
-         {Content14, Content15, Content16, Content22, Content23, Content24, Content25})
-        link->cursor = Qt::PointingHandCursor;
 }
 
 void TTickerForm::bindEvents() {
