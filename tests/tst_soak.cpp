@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "HttpClient.h"
@@ -45,6 +46,7 @@ private slots:
                                 : 60;
         TlogForm log;
         logForm = &log;
+        const auto forget = qScopeGuard([] { logForm = nullptr; });
         QFile::remove(content::infoFilePath());
         ScriptedServer server(
             {{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=good\r\nScrollingInfo=<b>up</b>\r\n"},
@@ -104,7 +106,6 @@ private slots:
         QCOMPARE(displaying, ticks - turnedAway);
         QCOMPARE(QDir(QFileInfo(content::infoFilePath()).path()).entryList(QDir::Files),
                  QStringList{"info.txt"});
-        logForm = nullptr;
     }
 };
 

@@ -65,7 +65,7 @@ int TLabel::textWidth(const QFont& font, const QString& text) {
 void TLabel::setCaption(const QString& caption) {
     if (caption == m_caption)
         return;
-    invalidate();
+    // A new size invalidates the old box; the new box is invalidated below either way.
     m_caption = caption;
     if (m_autoSize)
         setBounds(
