@@ -169,6 +169,33 @@ private slots:
         QVERIFY(!client.isBusy());
     }
 
+    // A download killed before it finished leaves its new file beside the info file; the
+    // next download removes exactly such files and nothing else in the folder.
+    void leftoversOfKilledDownloads_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("left by a download") << "info.txt.download-aZ09xY" << true;
+        QTest::newRow("five random characters") << "info.txt.download-aZ09x" << false;
+        QTest::newRow("seven random characters") << "info.txt.download-aZ09xYz" << false;
+        QTest::newRow("not alphanumeric") << "info.txt.download-aZ0_xY" << false;
+        QTest::newRow("another file's") << "info.tx.download-aZ09xY" << false;
+        QTest::newRow("a pattern character") << "info.txt.download-?Z09xY" << false;
+        QTest::newRow("the user's own") << "info.txt.bak" << false;
+    }
+    void leftoversOfKilledDownloads() {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        ScriptedServer server({ok("fresh")});
+        QTemporaryDir dir;
+        testing::writeFile(dir.filePath(name), "left");
+        HttpClient client;
+        const Result result =
+            quarvel::downloadFile(quickClient(client), server.url(), dir.filePath("info.txt"));
+        QVERIFY2(result.outcome == Outcome::Success, qPrintable(result.message));
+        QCOMPARE(QFile::exists(dir.filePath(name)), !removed);
+        QCOMPARE(testing::readFile(dir.filePath("info.txt")), QByteArray("fresh"));
+    }
+
     void refusedConnectionAndBadAddress() {
         QTemporaryDir dir;
         HttpClient client;

@@ -1,9 +1,10 @@
 #include "Download.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -47,13 +48,19 @@ namespace {
 void removeLeftovers(const QString& path) {
     const QFileInfo target(path);
     const QDir folder = target.dir();
-    const QString pattern = QRegularExpression::escape(target.fileName()) +
-                            QStringLiteral("\\.download-[A-Za-z0-9]{6}");
-    const QRegularExpression leftover(QRegularExpression::anchoredPattern(pattern));
-    for (const QString& name : folder.entryList({target.fileName() + QStringLiteral(".download-*")},
-                                                QDir::Files | QDir::Hidden))
-        if (leftover.match(name).hasMatch())
+    // Plain string tests rather than a pattern: matching patterns would load a regular
+    // expression engine into a program that runs for weeks, for a handful of names.
+    const QString prefix = target.fileName() + QStringLiteral(".download-");
+    constexpr qsizetype kRandomPart = 6; // QTemporaryFile's XXXXXX
+    const auto alphanumeric = [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+    };
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden, QDir::NoSort)) {
+        if (name.size() != prefix.size() + kRandomPart || !name.startsWith(prefix))
+            continue;
+        if (std::all_of(name.cbegin() + prefix.size(), name.cend(), alphanumeric))
             QFile::remove(folder.filePath(name));
+    }
 }
 
 } // namespace

@@ -1,0 +1,167 @@
+// Micro-benchmarks of the work the ticker repeats: composing one step of the scrolling line,
+// refreshing the display from an info file of maximal values, and appending a line to a
+// long log. Run on Qt's offscreen platform.
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <cstdio>
+
+#include "Application.h"
+#include "Fonts.h"
+#include "GraphicControls.h"
+#include "InfoKeys.h"
+#include "TickerUnit.h"
+#include "content.h"
+#include "log.h"
+
+namespace {
+
+// What the window shows beneath the scrolling line: a picture, drawn once.
+class Beneath : public ControlHost {
+public:
+    Beneath() : m_picture(200, 20) { m_picture.fill(QColor(0xC8, 0xD4, 0xE4)); }
+    void invalidateArea(const GraphicControl*, const QRect&) override {}
+    void paintBeneath(const GraphicControl*, QPainter& painter, const QRect&) override {
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+QString longLine() {
+    QString line;
+    for (int i = 0; line.size() < 2047; ++i)
+        line += i % 4 == 0 ? QStringLiteral("<b>Sale %1:</b> ").arg(i)
+                           : QStringLiteral("timber %1 -- ").arg(i);
+    return line.left(2047);
+}
+
+// A shown window is painted only once the platform has exposed it.
+void showExposed(QWidget& window) {
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void composeStep(benchmark::State& state, const QString& line) {
+    Beneath host;
+    TScrollText text(host, QStringLiteral("LMDScrollText1"), QRect(8, 21, 200, 20),
+                     fontFor(FontRole::Window), {line});
+    text.setScroll(true);
+    for (auto _ : state) {
+        text.advance();
+        benchmark::DoNotOptimize(text.frame());
+    }
+}
+
+const QString kLine = QStringLiteral("<b>This week:</b> spruce studs down 4 % -- plywood steady -- "
+                                     "<b>Saturday:</b> yard open 8 to 14");
+
+void BM_ComposeStepPlain(benchmark::State& state) {
+    composeStep(state, QString(kLine).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>")));
+}
+void BM_ComposeStepBold(benchmark::State& state) {
+    composeStep(state, kLine);
+}
+void BM_ComposeStepShort(benchmark::State& state) {
+    composeStep(state, QStringLiteral("Sale"));
+}
+void BM_ComposeStepLong(benchmark::State& state) {
+    composeStep(state, longLine());
+}
+
+// One step as the window does it: compose, then repaint the 200 x 20 area.
+void BM_StepInWindow(benchmark::State& state) {
+    TTickerForm form;
+    showExposed(form);
+    form.LMDScrollText1->replaceLines(kLine);
+    form.LMDScrollText1->setScroll(true);
+    const QRect area = form.LMDScrollText1->bounds();
+    for (auto _ : state) {
+        form.LMDScrollText1->advance();
+        form.repaint(area);
+    }
+}
+
+void BM_DisplayInfoMaximal(benchmark::State& state) {
+    QByteArray file = "[Main]\r\n";
+    for (const QByteArray& key : quarvel::info::allKeys()) {
+        QByteArray value;
+        while (value.size() < 2047)
+            value +=
+                key == quarvel::info::kScrollingInfo ? "<b>Bold</b> plain text " : "W&&M value ";
+        file += key + '=' + value.left(2047) + "\r\n";
+    }
+    QFile info(content::infoFilePath());
+    if (!info.open(QIODevice::WriteOnly) || info.write(file) != file.size()) {
+        state.SkipWithError("cannot write the info file");
+        return;
+    }
+    info.close();
+    TTickerForm form;
+    showExposed(form);
+    for (auto _ : state) {
+        form.DisplayInfo();
+        logForm->Memo1->clear(); // each refresh logs a line; keep the log out of the figure
+    }
+    QFile::remove(info.fileName());
+}
+
+void BM_LogAppend(benchmark::State& state) {
+    TlogForm log;
+    QStringList lines;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        lines.append(QStringLiteral("12:00:00 : checking for new info"));
+    log.Memo1->setPlainText(lines.join(u'\n'));
+    for (auto _ : state)
+        log.AddLogLine(QStringLiteral(" : checking for new info"));
+    state.SetComplexityN(state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_ComposeStepPlain);
+BENCHMARK(BM_ComposeStepBold);
+BENCHMARK(BM_ComposeStepShort);
+BENCHMARK(BM_ComposeStepLong);
+BENCHMARK(BM_StepInWindow);
+BENCHMARK(BM_DisplayInfoMaximal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogAppend)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    installFontSubstitutes();
+    if (argc > 1 && qstrcmp(argv[1], "--line-width") == 0) {
+        // How far the sample line moves in a pass, less the area's width; other programs
+        // are set up to match it.
+        Beneath host;
+        TScrollText text(host, QStringLiteral("LMDScrollText1"), QRect(8, 21, 200, 20),
+                         fontFor(FontRole::Window), {kLine});
+        std::printf("%d\n", text.textWidth());
+        return 0;
+    }
+    TlogForm log;
+    logForm = &log;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    logForm = nullptr;
+    return 0;
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Measures what the ticker costs beside a floor program (the least a Qt 6 program can do
+# for the same strip), Tickr, Conky and, where Debian's Chromium is installed, a browser
+# page with a CSS marquee, on a virtual desktop of its own. Takes about 40 minutes with the
+# defaults; writes docs/performance.md and prints the ratios last. Options are passed on to
+# bench/run.py (--window SECONDS, --repeats N, --paints N, --skip NAME,...).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+if ! command -v tickr >/dev/null || ! command -v conky >/dev/null || ! command -v valgrind >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
+        tickr conky-std valgrind
+fi
+
+work=$(mktemp -d)
+server=""
+cleanup() {
+    [ -z "$server" ] || kill "$server" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The files every program is served, on a port the system picks; the ticker is built with
+# that address, so that its checks run as they do in real use.
+mkdir -p "$work/served"
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/served" >"$work/server.log" 2>&1 &
+server=$!
+port=""
+for _ in $(seq 50); do
+    port=$(sed -n 's/.* port \([0-9][0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
+    [ -n "$port" ] && break
+    sleep 0.1
+done
+[ -n "$port" ] || { echo "bench.sh: the local server did not start" >&2; exit 1; }
+
+build="$root/build-bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUARVEL_INFO_URL="http://127.0.0.1:$port/info.txt" >/dev/null
+cmake --build "$build" --target quarvel bench-floor bench-floor-widgets bench-firstpaint \
+    bench-micro bench-steps
+python3 "$root/bench/run.py" --build "$build" --port "$port" --served "$work/served" \
+    --command "scripts/bench.sh${*:+ $*}" "$@"
