@@ -179,6 +179,9 @@ private slots:
         QTest::newRow("bold run centred in the line's box") << "ab<b>" + blocks + "</b>cd" << 90;
         QTest::newRow("upper-case marker drawn as text") << "<B>" + blocks << 90;
         QTest::newRow("long text") << QString(40, QChar(0x2588)) << 60;
+        // Too wide to be drawn once into a picture: drawn at every step, cut at the area.
+        QTest::newRow("line wider than a picture") << QString(4000, QChar(0x2588)) << 100;
+        QTest::newRow("line wider than a picture, entering") << QString(4000, QChar(0x2588)) << 1;
     }
     void scrollingTextMovesAcrossTheStrip() {
         QFETCH(QString, text);
@@ -186,6 +189,11 @@ private slots:
         TTickerForm form;
         TScrollText& scroll = *form.LMDScrollText1;
         const QImage background = grab(form, kScrollArea);
+        const QRect besideLeft(0, kScrollArea.top(), kScrollArea.left(), kScrollArea.height());
+        const QRect besideRight(kScrollArea.right() + 1, kScrollArea.top(),
+                                form.width() - kScrollArea.right() - 1, kScrollArea.height());
+        const QImage leftBefore = grab(form, besideLeft);
+        const QImage rightBefore = grab(form, besideRight);
         scroll.replaceLines(text);
         scroll.setScroll(true);
         QCOMPARE(scroll.step(), 0);
@@ -193,7 +201,9 @@ private slots:
             scroll.advance();
         QCOMPARE(scroll.step(), step > 200 ? 0 : step);
         const QImage frame = scroll.frame().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(grab(form, kScrollArea), frame); // what the window shows is the frame
+        QCOMPARE(grab(form, kScrollArea), frame);     // what the window shows is the frame
+        QCOMPARE(grab(form, besideLeft), leftBefore); // and nothing of the line beside it
+        QCOMPARE(grab(form, besideRight), rightBefore);
 
         const QFont regular = form.font();
         QFont bold = regular;

@@ -156,15 +156,16 @@ void TScrollText::setScroll(bool scroll) {
         return;
     m_scrolling = true;
     m_step = 0;
-    compose();
+    m_frameStep = 0;
+    m_frameValid = true;
     invalidate();
     m_timer.start();
 }
 
 void TScrollText::advance() {
     const auto tick = quarvel::scroll::advance(m_step);
-    m_step = tick.drawn;
-    compose();
+    m_frameStep = tick.drawn;
+    m_frameValid = true;
     m_step = tick.next;
     invalidate();
 }
@@ -175,24 +176,33 @@ void TScrollText::backgroundChanged(const QRect& area) {
     m_frameValid = false;
 }
 
+int TScrollText::frameStep() {
+    // A frame asked for without a step of its own (a repaint after the lines or what lies
+    // beneath changed) shows the current step.
+    if (!m_frameValid) {
+        m_frameStep = m_step;
+        m_frameValid = true;
+    }
+    return m_frameStep;
+}
+
 const QPixmap& TScrollText::frame() {
-    if (!m_frameValid)
-        compose();
+    QPainter painter(&m_frame);
+    drawFrame(painter, QPoint(0, 0), frameStep());
     return m_frame;
 }
 
-void TScrollText::compose() {
+void TScrollText::drawFrame(QPainter& painter, QPoint origin, int step) {
     using namespace quarvel::scroll;
     if (!m_backgroundValid) {
         QPainter beneath(&m_background);
         host().paintBeneath(this, beneath, bounds());
         m_backgroundValid = true;
     }
-    QPainter painter(&m_frame);
-    painter.drawPixmap(0, 0, m_background);
+    painter.drawPixmap(origin, m_background);
     const int areaWidth = width();
     const int areaHeight = height();
-    const int left = lineLeft(m_textWidth, m_step, areaWidth);
+    const int left = lineLeft(m_textWidth, step, areaWidth);
     int top = blockTop(static_cast<int>(m_layout.size()), m_lineHeight, areaHeight);
     for (const Line& line : std::as_const(m_layout)) {
         const bool overlaps = left < areaWidth && left + m_textWidth > 0 && top < areaHeight &&
@@ -200,22 +210,32 @@ void TScrollText::compose() {
         if (overlaps) {
             const int x = runLeft(left, m_textWidth, line.drawnWidth);
             if (line.picture.isNull()) {
-                drawSegments(painter, line, x, top);
+                // Drawn per step: whatever reaches past the area is cut off at its edges.
+                painter.save();
+                painter.setClipRect(QRect(origin, bounds().size()), Qt::IntersectClip);
+                drawSegments(painter, line, origin.x() + x, origin.y() + top);
+                painter.restore();
             } else {
                 // Only the slice of the line that lies inside the area.
                 const int pictureLeft = x - kPictureMargin;
                 const int from = std::max(0, -pictureLeft);
                 const int to = std::min(line.picture.width(), areaWidth - pictureLeft);
-                if (to > from)
-                    painter.drawPixmap(QRect(pictureLeft + from, top, to - from, m_lineHeight),
-                                       line.picture, QRect(from, 0, to - from, m_lineHeight));
+                const int firstRow = std::max(0, -top);
+                const int endRow = std::min(m_lineHeight, areaHeight - top);
+                if (to > from && endRow > firstRow)
+                    painter.drawPixmap(
+                        QRect(origin.x() + pictureLeft + from, origin.y() + top + firstRow,
+                              to - from, endRow - firstRow),
+                        line.picture, QRect(from, firstRow, to - from, endRow - firstRow));
             }
         }
         top += m_lineHeight;
     }
-    m_frameValid = true;
 }
 
 void TScrollText::paint(QPainter& painter) {
-    painter.drawPixmap(bounds().topLeft(), frame());
+    // Straight into the window's backing store, which is put on the screen in one
+    // operation after the paint: an intermediate frame would cost a painter and a copy of
+    // the whole area every step.
+    drawFrame(painter, bounds().topLeft(), frameStep());
 }

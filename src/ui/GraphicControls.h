@@ -106,9 +106,10 @@ private:
 
 // The scrolling line of the title strip: one line of text entering at the right edge and
 // leaving at the left, a pass of 200 steps at one step every 100 ms, repeated without end.
-// "<b>" and "</b>" switch bold type on and off. Each frame is composed off screen (what
-// the window shows beneath, then the text) and put on the window in one operation; the
-// text is measured only when the lines or the font change.
+// "<b>" and "</b>" switch bold type on and off. Each frame is composed in the window's
+// backing store (what the window shows beneath, kept in a picture, then the visible slice
+// of the line, drawn once into a picture) and put on the screen in one operation; the text
+// is measured and drawn only when the lines or the font change.
 class TScrollText : public GraphicControl {
 public:
     static constexpr int kInterval = 100; // ms per step
@@ -134,7 +135,7 @@ public:
     // One tick of the step timer; public so that tests can step without waiting.
     void advance();
 
-    // The frame of the current step as it is put on the window.
+    // The frame of the current step as it is painted on the window.
     const QPixmap& frame();
 
 private:
@@ -152,7 +153,10 @@ private:
     static constexpr int kMaxPictureWidth = 32000;
 
     void measure();
-    void compose();
+    int frameStep();
+    // What the area shows at `step`: what lies beneath, then the slice of the line;
+    // `origin` is the area's top-left corner on the painter's device.
+    void drawFrame(QPainter& painter, QPoint origin, int step);
     QPixmap drawLine(const Line& line) const;
     void drawSegments(QPainter& painter, const Line& line, int x, int top) const;
 
@@ -163,6 +167,7 @@ private:
     int m_textWidth = 0;
     int m_lineHeight = 0;
     int m_step = 0;
+    int m_frameStep = 0; // the step the next frame shows
     bool m_scrolling = false;
     bool m_frameValid = false;
     bool m_backgroundValid = false;
