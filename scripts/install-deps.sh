@@ -9,7 +9,7 @@ packages=(
     fonts-liberation fonts-dejavu-core
     xvfb openbox xdotool x11-utils imagemagick
     python3 locales desktop-file-utils xdg-utils xclip
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev libbenchmark-dev
 )
 
 missing=()
