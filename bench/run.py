@@ -322,7 +322,22 @@ def start_desktop(work, base_env):
     if not number:
         sys.exit("bench: Xvfb did not start")
     base_env["DISPLAY"] = ":" + number
-    openbox = subprocess.Popen(["openbox"], env=base_env, stdout=subprocess.DEVNULL,
+    # The browser's window gets no frame and stands where the strips stand, so that its
+    # page (not the window manager's frame) is what the strip's box shows.
+    config = os.path.join(work, "openbox.xml")
+    with open(config, "w") as f:
+        f.write(f"""<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <theme><keepBorder>no</keepBorder></theme>
+  <applications>
+    <application class="Chromium*">
+      <decor>no</decor>
+      <position force="yes"><x>{BOX[0]}</x><y>{BOX[1]}</y></position>
+    </application>
+  </applications>
+</openbox_config>
+""")
+    openbox = subprocess.Popen(["openbox", "--config-file", config], env=base_env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
     for _ in range(100):
         if subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=base_env,
@@ -350,9 +365,6 @@ def measure_running(program, base_env, xvfb_pid, warmup, window, shots):
         time.sleep(max(0, (program.warmup or warmup) - 3))
         if process.poll() is not None:
             raise RuntimeError(f"{program.name} ended during the warm-up")
-        scrolling = box_changes(base_env)
-        if not scrolling:
-            log(f"  warning: nothing moves in {program.name}'s box")
         pids = family(process.pid)
         before = cpu_ns(pids)
         server_before = cpu_ns([xvfb_pid])[xvfb_pid]
@@ -364,6 +376,9 @@ def measure_running(program, base_env, xvfb_pid, warmup, window, shots):
         server_after = cpu_ns([xvfb_pid])[xvfb_pid]
         used = sum(after[pid] - before.get(pid, 0) for pid in after)
         uss, pss = memory_kib(pids)
+        scrolling = box_changes(base_env)
+        if not scrolling:
+            log(f"  warning: nothing moves in {program.name}'s box")
         if shots:
             subprocess.run(["import", "-window", "root", "-crop",
                             f"{BOX[2]}x{586 if 'full' in program.name else BOX[3]}"
@@ -380,14 +395,17 @@ def measure_running(program, base_env, xvfb_pid, warmup, window, shots):
 
 
 def box_changes(base_env):
-    """True when the strip's box shows something else 0.3 s later: the line scrolls."""
+    """True when the strip's box changes within about a second and a half: the line moves."""
     def shot():
         return subprocess.run(["import", "-window", "root", "-crop",
                                f"{BOX[2]}x{BOX[3]}+{BOX[0]}+{BOX[1]}", "rgb:-"],
                               env=base_env, capture_output=True).stdout
     first = shot()
-    time.sleep(0.3)
-    return bool(first) and shot() != first
+    for _ in range(5):
+        time.sleep(0.3)
+        if first and shot() != first:
+            return True
+    return False
 
 
 def measure_first_paint(program, base_env, firstpaint):
