@@ -16,9 +16,9 @@ if ! command -v tickr >/dev/null || ! command -v conky >/dev/null || ! command -
 fi
 
 work=$(mktemp -d)
-server=""
+pids=()
 cleanup() {
-    [ -z "$server" ] || kill "$server" 2>/dev/null || true
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,15 +26,9 @@ trap cleanup EXIT
 # The files every program is served, on a port the system picks; the ticker is built with
 # that address, so that its checks run as they do in real use.
 mkdir -p "$work/served"
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/served" >"$work/server.log" 2>&1 &
-server=$!
-port=""
-for _ in $(seq 50); do
-    port=$(sed -n 's/.* port \([0-9][0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "$port" ] || { echo "bench.sh: the local server did not start" >&2; exit 1; }
+source "$root/scripts/serve.sh"
+serve_folder "$work/served" "$work/server.log" ||
+    { echo "bench.sh: the local server did not start" >&2; exit 1; }
 
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -20,15 +20,9 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # The sample info file, served over HTTP/1.0 on a port the system picks.
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$root/examples" >"$work/server.log" 2>&1 &
-pids+=($!)
-port=""
-for _ in $(seq 50); do
-    port=$(sed -n 's/.* port \([0-9][0-9]*\).*/\1/p' "$work/server.log" | head -n 1)
-    [ -n "$port" ] && break
-    sleep 0.1
-done
-[ -n "$port" ] || { echo "run.sh: the sample server did not start" >&2; exit 1; }
+source "$root/scripts/serve.sh"
+serve_folder "$root/examples" "$work/server.log" ||
+    { echo "run.sh: the sample server did not start" >&2; exit 1; }
 url="http://127.0.0.1:$port/info.txt"
 
 build="$root/build-run"
