@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures what the ticker costs beside a floor program (the least a Qt 6 program can do
 # for the same strip), Tickr, Conky and, where Debian's Chromium is installed, a browser
-# page with a CSS marquee, on a virtual desktop of its own. Takes about 40 minutes with the
+# page with a CSS marquee, on a virtual desktop of its own. Takes about 35 minutes with the
 # defaults; writes docs/performance.md and prints the ratios last. Options are passed on to
 # bench/run.py (--window SECONDS, --repeats N, --paints N, --skip NAME,...).
 set -euo pipefail
