@@ -11,20 +11,17 @@ Every server it starts listens on 127.0.0.1 only.
 
 import argparse
 import datetime
-import http.server
 import json
 import os
 import platform
 import pwd
 import re
-import shlex
 import shutil
 import signal
 import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -294,18 +291,6 @@ body {{ background: linear-gradient(#F4F7FB, #B8C8DC); }}
     return page
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-
-def serve(folder):
-    handler = lambda *a, **k: QuietHandler(*a, directory=folder, **k)  # noqa: E731
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
 # ---------------------------------------------------------------------------------------
 # The desktop
 
@@ -542,8 +527,11 @@ def main():
 
 def line_width(build, base_env):
     out = subprocess.run([os.path.join(build, "bench", "bench-micro"), "--line-width"],
-                         env=base_env, capture_output=True, text=True)
-    return int(out.stdout.strip()) if out.returncode == 0 else 420
+                         env=dict(base_env, QT_QPA_PLATFORM="offscreen"), capture_output=True,
+                         text=True)
+    if out.returncode != 0:
+        sys.exit(f"bench: cannot measure the line: {out.stderr.strip()}")
+    return int(out.stdout.strip())
 
 
 def run(args, work, shots, base_env, xvfb, started):
