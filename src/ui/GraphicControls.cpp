@@ -87,7 +87,7 @@ void TLabel::paint(QPainter& painter) {
 TScrollText::TScrollText(ControlHost& host, QString name, const QRect& bounds, const FontSpec& font,
                          const QStringList& lines)
     : GraphicControl(host, std::move(name), bounds), m_font(font), m_boldFont(font.font),
-      m_lines(lines), m_background(bounds.size()), m_frame(bounds.size()) {
+      m_lines(lines), m_background(bounds.size()) {
     m_boldFont.setBold(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kInterval);
@@ -142,7 +142,7 @@ void TScrollText::replaceLines(const QString& line) {
     m_lines = QStringList{line};
     measure();
     m_backgroundValid = false;
-    m_frameValid = false;
+    m_frameStepChosen = false;
     invalidate();
 }
 
@@ -157,7 +157,7 @@ void TScrollText::setScroll(bool scroll) {
     m_scrolling = true;
     m_step = 0;
     m_frameStep = 0;
-    m_frameValid = true;
+    m_frameStepChosen = true;
     invalidate();
     m_timer.start();
 }
@@ -165,7 +165,7 @@ void TScrollText::setScroll(bool scroll) {
 void TScrollText::advance() {
     const auto tick = quarvel::scroll::advance(m_step);
     m_frameStep = tick.drawn;
-    m_frameValid = true;
+    m_frameStepChosen = true;
     m_step = tick.next;
     invalidate();
 }
@@ -173,20 +173,23 @@ void TScrollText::advance() {
 void TScrollText::backgroundChanged(const QRect& area) {
     Q_UNUSED(area);
     m_backgroundValid = false;
-    m_frameValid = false;
+    m_frameStepChosen = false;
 }
 
 int TScrollText::frameStep() {
     // A frame asked for without a step of its own (a repaint after the lines or what lies
     // beneath changed) shows the current step.
-    if (!m_frameValid) {
+    if (!m_frameStepChosen) {
         m_frameStep = m_step;
-        m_frameValid = true;
+        m_frameStepChosen = true;
     }
     return m_frameStep;
 }
 
 const QPixmap& TScrollText::frame() {
+    // Only tests and previews ask for a frame of its own; the window never does.
+    if (m_frame.isNull())
+        m_frame = QPixmap(bounds().size());
     QPainter painter(&m_frame);
     drawFrame(painter, QPoint(0, 0), frameStep());
     return m_frame;

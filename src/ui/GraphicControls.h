@@ -167,9 +167,9 @@ private:
     int m_textWidth = 0;
     int m_lineHeight = 0;
     int m_step = 0;
-    int m_frameStep = 0; // the step the next frame shows
+    int m_frameStep = 0; // the step the next frame shows, once chosen
     bool m_scrolling = false;
-    bool m_frameValid = false;
+    bool m_frameStepChosen = false;
     bool m_backgroundValid = false;
     QPixmap m_background;
     QPixmap m_frame;
