@@ -38,12 +38,19 @@ struct Run {
 inline Run runProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
+    if (!process.waitForStarted())
+        qFatal("%s did not start: %s", qPrintable(program), qPrintable(process.errorString()));
+    // The end may be noticed inside processEvents(), after which waitForFinished() answers
+    // false at once; so the loop asks for the state, not for the wait's answer.
     QDeadlineTimer deadline(30000);
-    while (!process.waitForFinished(10)) {
+    while (process.state() != QProcess::NotRunning) {
         if (deadline.hasExpired())
             qFatal("%s did not finish", qPrintable(program));
-        QCoreApplication::processEvents();
+        if (!process.waitForFinished(10))
+            QCoreApplication::processEvents();
     }
+    if (process.exitStatus() != QProcess::NormalExit)
+        qFatal("%s crashed", qPrintable(program));
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
