@@ -14,20 +14,24 @@
 
 #include "Application.h"
 #include "Fonts.h"
-#include "GraphicControls.h"
 #include "InfoKeys.h"
+#include "ScrollText.h"
 #include "TickerUnit.h"
+#include "client.h"
 #include "content.h"
 #include "log.h"
 
 namespace {
 
+// The windows of a benchmark: no timers, no checks, nothing opened.
+const quarvel::TickerDependencies kQuiet{.startTimers = false};
+
 // What the window shows beneath the scrolling line: a picture, drawn once.
-class Beneath : public ControlHost {
+class Beneath : public quarvel::ControlHost {
 public:
     Beneath() : m_picture(200, 20) { m_picture.fill(QColor(0xC8, 0xD4, 0xE4)); }
-    void invalidateArea(const GraphicControl*, const QRect&) override {}
-    void paintBeneath(const GraphicControl*, QPainter& painter, const QRect&) override {
+    void invalidateArea(const quarvel::GraphicControl*, const QRect&) override {}
+    void paintBeneath(const quarvel::GraphicControl*, QPainter& painter, const QRect&) override {
         painter.drawPixmap(0, 0, m_picture);
     }
 
@@ -52,8 +56,8 @@ void showExposed(QWidget& window) {
 
 void composeStep(benchmark::State& state, const QString& line) {
     Beneath host;
-    TScrollText text(host, QStringLiteral("LMDScrollText1"), QRect(8, 21, 200, 20),
-                     fontFor(FontRole::Window), {line});
+    quarvel::ScrollText text(host, QStringLiteral("LMDScrollText1"), QRect(8, 21, 200, 20),
+                             quarvel::fontFor(quarvel::FontRole::Window), {line});
     text.setScroll(true);
     for (auto _ : state) {
         text.advance();
@@ -79,7 +83,8 @@ void BM_ComposeStepLong(benchmark::State& state) {
 
 // One step as the window does it: compose, then repaint the 200 x 20 area.
 void BM_StepInWindow(benchmark::State& state) {
-    TTickerForm form;
+    const quarvel::Windows windows(kQuiet);
+    TTickerForm& form = windows.ticker();
     showExposed(form);
     form.LMDScrollText1->replaceLines(kLine);
     form.LMDScrollText1->setScroll(true);
@@ -99,17 +104,18 @@ void BM_DisplayInfoMaximal(benchmark::State& state) {
                 key == quarvel::info::kScrollingInfo ? "<b>Bold</b> plain text " : "W&&M value ";
         file += key + '=' + value.left(2047) + "\r\n";
     }
-    QFile info(content::infoFilePath());
+    QFile info(quarvel::content::infoFilePath());
     if (!info.open(QIODevice::WriteOnly) || info.write(file) != file.size()) {
         state.SkipWithError("cannot write the info file");
         return;
     }
     info.close();
-    TTickerForm form;
+    const quarvel::Windows windows(kQuiet);
+    TTickerForm& form = windows.ticker();
     showExposed(form);
     for (auto _ : state) {
         form.DisplayInfo();
-        logForm->Memo1->clear(); // each refresh logs a line; keep the log out of the figure
+        windows.log().Memo1->clear(); // each refresh logs a line; keep the log out of the figure
     }
     QFile::remove(info.fileName());
 }
@@ -147,21 +153,18 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
-    installFontSubstitutes();
+    quarvel::installFontSubstitutes();
     if (argc > 1 && qstrcmp(argv[1], "--line-width") == 0) {
         // How far the sample line moves in a pass, less the area's width; other programs
         // are set up to match it.
         Beneath host;
-        TScrollText text(host, QStringLiteral("LMDScrollText1"), QRect(8, 21, 200, 20),
-                         fontFor(FontRole::Window), {kLine});
+        quarvel::ScrollText text(host, QStringLiteral("LMDScrollText1"), QRect(8, 21, 200, 20),
+                                 quarvel::fontFor(quarvel::FontRole::Window), {kLine});
         std::printf("%d\n", text.textWidth());
         return 0;
     }
-    TlogForm log;
-    logForm = &log;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    logForm = nullptr;
     return 0;
 }

@@ -15,8 +15,9 @@
 #include "../tests/ScriptedServer.h"
 #include "Application.h"
 #include "Fonts.h"
-#include "GraphicControls.h"
+#include "ScrollText.h"
 #include "TickerUnit.h"
+#include "client.h"
 #include "content.h"
 #include "log.h"
 
@@ -71,10 +72,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
     TApplication app(argc, argv);
-    installFontSubstitutes();
+    quarvel::installFontSubstitutes();
     const int idlePasses = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
 
-    QFile info(content::infoFilePath());
+    QFile info(quarvel::content::infoFilePath());
     if (!info.open(QIODevice::WriteOnly) || info.write(kInfo) != kInfo.size())
         qFatal("cannot write %s", qPrintable(info.fileName()));
     info.close();
@@ -82,12 +83,10 @@ int main(int argc, char** argv) {
     // The check's server sends the answer a byte every 100 ms: about 16 s of waiting.
     ScriptedServer server({Reply{"HTTP/1.0 200 OK\r\n\r\n" + kInfo.left(kInfo.indexOf("Content1")),
                                  Reply::End::Close, -1, 0, 100}});
-    TlogForm log;
-    logForm = &log;
-    TTickerForm form;
     bool online = false;
-    form.FInfoUrl = server.url();
-    form.FIsConnected = [&online](const QUrl&) { return online; };
+    const quarvel::Windows windows(
+        {.infoUrl = server.url(), .isConnected = [&online](const QUrl&) { return online; }});
+    TTickerForm& form = windows.ticker();
 
     int passes = 0;
     bool downloading = false;
@@ -107,7 +106,5 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &form, [&form] { form.Checkfornewinfo1Click(nullptr); });
     };
     form.show();
-    const int code = app.exec();
-    logForm = nullptr;
-    return code;
+    return app.exec();
 }

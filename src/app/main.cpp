@@ -2,7 +2,7 @@
 #include "client.h"
 
 int main(int argc, char** argv) {
-    client::preferX11OnWayland();
+    quarvel::preferX11OnWayland();
     TApplication app(argc, argv);
-    return client::run(app);
+    return quarvel::run(app);
 }

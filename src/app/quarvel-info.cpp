@@ -16,6 +16,7 @@
 #include "ProfileFile.h"
 #include "ScrollLayout.h"
 #include "TickerUnit.h"
+#include "content.h"
 
 namespace {
 
@@ -146,10 +147,10 @@ int fetch(QStringList arguments) {
 }
 
 int lintFile(const QString& path) {
-    const QList<lint::Finding> findings = lint::check(path);
-    for (const lint::Finding& finding : findings)
-        std::printf("%s\n", qPrintable(lint::format(path, finding)));
-    return lint::hasErrors(findings) ? 1 : 0;
+    const QList<quarvel::lint::Finding> findings = quarvel::lint::check(path);
+    for (const quarvel::lint::Finding& finding : findings)
+        std::printf("%s\n", qPrintable(quarvel::lint::format(path, finding)));
+    return quarvel::lint::hasErrors(findings) ? 1 : 0;
 }
 
 int lintCommand(const QStringList& arguments) {
@@ -188,11 +189,13 @@ int preview(const QStringList& arguments) {
         return usageError(QStringLiteral("'preview' takes a FILE and -o OUT.png."));
 
     quarvel::ProfileFile document(file);
-    TTickerForm form;
-    if (!form.DisplayDocument(document)) {
+    const auto shown = quarvel::content::readDocument(document);
+    if (!shown) {
         std::fprintf(stderr, "quarvel-info: %s\n", qPrintable(whyAbsent(document, file)));
         return 1;
     }
+    TTickerForm form(quarvel::TickerDependencies{.startTimers = false});
+    form.DisplayDocument(*shown);
     // The scrolling line starts at step 0 when a document is shown; take it to the step asked.
     for (int i = 0; i < step; ++i)
         form.LMDScrollText1->advance();
@@ -224,7 +227,7 @@ int main(int argc, char** argv) {
     // is needed, and no window is ever shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
-    installFontSubstitutes();
+    quarvel::installFontSubstitutes();
     QStringList arguments = app.arguments().mid(1);
     if (arguments.isEmpty())
         return usageError(QStringLiteral("a command is needed."));

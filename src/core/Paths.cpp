@@ -18,6 +18,8 @@ QString GetWindowsDir() {
     return folder;
 }
 
+namespace quarvel {
+
 QString programFolder() {
     return QCoreApplication::applicationDirPath();
 }
@@ -30,3 +32,5 @@ bool sameFile(const QString& a, const QString& b) {
         return QDir::cleanPath(QDir(a).absolutePath()) == QDir::cleanPath(QDir(b).absolutePath());
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
+
+} // namespace quarvel

@@ -7,8 +7,12 @@
 // The path always ends in "/".
 QString GetWindowsDir();
 
+namespace quarvel {
+
 // The folder of the running program's executable.
 QString programFolder();
 
 // True when the two paths name one file (the same file through links counts too).
 bool sameFile(const QString& a, const QString& b);
+
+} // namespace quarvel

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPalette>
 
+namespace quarvel {
 namespace {
 
 struct FontRow {
@@ -55,3 +56,5 @@ void installFontSubstitutes() {
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
 }
+
+} // namespace quarvel

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 
+namespace quarvel {
+
 // The fonts of the ticker window. Heights are character heights in pixels at 96 dpi; the
 // one-line height is what an auto-sized label takes for one line, fixed per font rather
 // than taken from the metrics of whatever face stands in for the named one.
@@ -19,3 +21,5 @@ FontSpec fontFor(FontRole role);
 // Maps the faces the layout names to the metric-compatible faces a Linux desktop has:
 // "Arial" to Liberation Sans, "MS Sans Serif" to DejaVu Sans.
 void installFontSubstitutes();
+
+} // namespace quarvel

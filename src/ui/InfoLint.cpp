@@ -9,8 +9,9 @@
 #include "ProfileFile.h"
 #include "TextCodec.h"
 #include "TickerUnit.h"
+#include "content.h"
 
-namespace lint {
+namespace quarvel::lint {
 namespace {
 
 using Level = Finding::Level;
@@ -286,9 +287,10 @@ QList<Finding> check(const QString& path) {
             findings.append(
                 {mainHeader, Level::Warning, QStringLiteral("%1 is missing: %2").arg(name, what)});
         }
-        TTickerForm form;
+        TTickerForm form(quarvel::TickerDependencies{.startTimers = false});
         quarvel::ProfileFile document(path);
-        form.DisplayDocument(document);
+        if (const auto shown = quarvel::content::readDocument(document))
+            form.DisplayDocument(*shown);
         checkFit(form, lineOf, findings);
     }
 
@@ -310,4 +312,4 @@ QString format(const QString& path, const Finding& finding) {
              finding.message);
 }
 
-} // namespace lint
+} // namespace quarvel::lint

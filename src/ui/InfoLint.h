@@ -7,7 +7,7 @@
 // does not read, text cut off at a label's box or the window's edge (measured with the
 // ticker's own fonts and layout), stray ampersands and bold markers, link targets the
 // desktop may not open, bytes that are not text.
-namespace lint {
+namespace quarvel::lint {
 
 struct Finding {
     enum class Level { Error, Warning };
@@ -25,4 +25,4 @@ bool hasErrors(const QList<Finding>& findings);
 // "FILE:LINE: level: message"
 QString format(const QString& path, const Finding& finding);
 
-} // namespace lint
+} // namespace quarvel::lint

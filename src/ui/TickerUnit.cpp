@@ -6,25 +6,28 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
-#include <variant>
+#include <array>
 
-#include "Connectivity.h"
-#include "DesktopOpener.h"
 #include "HttpClient.h"
-#include "InfoUrl.h"
+#include "ProfileFile.h"
 #include "QuitGate.h"
 #include "Unit1.h"
 #include "ViewGeometry.h"
 #include "WindowMove.h"
 #include "assets.h"
+#include "content.h"
+#include "fetch.h"
 #include "log.h"
 
+TTickerForm* TickerForm = nullptr;
+
 namespace {
+
+using quarvel::FontRole;
+using quarvel::GraphicControl;
 
 constexpr int kWidth = 216;
 constexpr int kCreatedHeight = 40;
@@ -34,8 +37,21 @@ const QString kMinimumViewCaption = QStringLiteral("Minimum View");
 
 enum class Size { TopAligned, Picture, Auto, Fixed };
 
-using Field =
-    std::variant<TImage * TTickerForm::*, TLabel * TTickerForm::*, TScrollText * TTickerForm::*>;
+// The member a row of the window definition fills: exactly one of the three is set.
+struct Field {
+    TImage* TTickerForm::*image = nullptr;
+    TLabel* TTickerForm::*label = nullptr;
+    quarvel::ScrollText* TTickerForm::*scrollText = nullptr;
+};
+constexpr Field field(TImage* TTickerForm::*member) {
+    return {member, nullptr, nullptr};
+}
+constexpr Field field(TLabel* TTickerForm::*member) {
+    return {nullptr, member, nullptr};
+}
+constexpr Field field(quarvel::ScrollText* TTickerForm::*member) {
+    return {nullptr, nullptr, member};
+}
 
 struct ComponentDef {
     Field field;
@@ -46,73 +62,123 @@ struct ComponentDef {
     const char* text;
 };
 
+using T = TTickerForm;
+
 // The window definition, in creation order. Sizes of auto-sized labels are those of the
 // initial text; they are measured again from the text when the label is created.
 // clang-format off
 const ComponentDef kComponents[] = {
-    {&TTickerForm::Image1,         "Image1",          0,   0, 216,  41, Size::TopAligned, FontRole::Window,     ""},
-    {&TTickerForm::Image2,         "Image2",          0,  40, 216, 546, Size::Picture,    FontRole::Window,     ""},
-    {&TTickerForm::Label1,         "Label1",          8, 396, 102,  16, Size::Auto,       FontRole::Heading,    "Exchange Rates"},
-    {&TTickerForm::Image3,         "Image3",          8, 424,  22,  16, Size::Picture,    FontRole::Window,     ""},
-    {&TTickerForm::Image4,         "Image4",          8, 448,  22,  16, Size::Picture,    FontRole::Window,     ""},
-    {&TTickerForm::yoCDNtoUSD,     "yoCDNtoUSD",     40, 425,  40,  14, Size::Auto,       FontRole::BoldBody,   "1 CDN ="},
-    {&TTickerForm::yoUSDtoCDN,     "yoUSDtoCDN",     40, 449,  39,  14, Size::Auto,       FontRole::BoldBody,   "1 USD ="},
-    {&TTickerForm::Content4,       "Content4",       10, 120, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
-    {&TTickerForm::Content7,       "Content7",       10, 168, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
-    {&TTickerForm::Content5,       "Content5",       10, 136, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
-    {&TTickerForm::Content6,       "Content6",       10, 152, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
-    {&TTickerForm::Content8,       "Content8",       10, 184, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
-    {&TTickerForm::Content9,       "Content9",       10, 200, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
-    {&TTickerForm::Content10,      "Content10",      10, 216, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
-    {&TTickerForm::yoPrice1,       "yoPrice1",      144, 120,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
-    {&TTickerForm::yoPrice2,       "yoPrice2",      144, 136,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
-    {&TTickerForm::yoPrice3,       "yoPrice3",      144, 152,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
-    {&TTickerForm::yoPrice4,       "yoPrice4",      144, 168,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
-    {&TTickerForm::yoPrice5,       "yoPrice5",      144, 184,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
-    {&TTickerForm::yoPrice6,       "yoPrice6",      144, 200,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
-    {&TTickerForm::yoPrice7,       "yoPrice7",      144, 216,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
-    {&TTickerForm::content2,       "content2",       10,  88,  45,  16, Size::Auto,       FontRole::Heading,    "No info"},
-    {&TTickerForm::Content3,       "Content3",       10, 104,  38,  14, Size::Auto,       FontRole::BoldBody,   "No info"},
-    {&TTickerForm::Content11,      "Content11",      10, 235,  38,  14, Size::Auto,       FontRole::BoldBody,   "No info"},
-    {&TTickerForm::Content12,      "Content12",      10, 251, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
-    {&TTickerForm::Content13,      "Content13",      10, 267, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
-    {&TTickerForm::Content14,      "Content14",      10, 296,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
-    {&TTickerForm::Content15,      "Content15",      10, 312,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
-    {&TTickerForm::Content16,      "Content16",      10, 328,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
-    {&TTickerForm::Content17,      "Content17",      10, 352, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
-    {&TTickerForm::Content18,      "Content18",      10, 368,  31,  12, Size::Auto,       FontRole::SmallPrint, "No info"},
-    {&TTickerForm::Content21,      "Content21",      10, 472,  31,  12, Size::Auto,       FontRole::SmallPrint, "No info"},
-    {&TTickerForm::Content22,      "Content22",      10, 488,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
-    {&TTickerForm::Label14,        "Label14",         8, 512,  33,  16, Size::Auto,       FontRole::Heading,    "Links"},
-    {&TTickerForm::content1,       "content1",       56,   3,  50,  16, Size::Auto,       FontRole::Title,      "No info"},
-    {&TTickerForm::Image5,         "Image5",          2,   1,  19,  18, Size::Picture,    FontRole::Window,     ""},
-    {&TTickerForm::Content23,      "Content23",      10, 536,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
-    {&TTickerForm::Content24,      "Content24",      10, 552,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
-    {&TTickerForm::Content25,      "Content25",      10, 568,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
-    {&TTickerForm::yoPrice8,       "yoPrice8",      144, 248,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
-    {&TTickerForm::yoPrice9,       "yoPrice9",      144, 264,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
-    {&TTickerForm::yoPrice10,      "yoPrice10",     144, 352,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
-    {&TTickerForm::Content19,      "Content19",      96, 424, 105,  13, Size::Fixed,      FontRole::Body,       "No info"},
-    {&TTickerForm::Content20,      "Content20",      96, 448, 105,  13, Size::Fixed,      FontRole::Body,       "No info"},
-    {&TTickerForm::LMDScrollText1, "LMDScrollText1",  8,  21, 200,  20, Size::Fixed,      FontRole::Window,     "Tralala"},
+    {field(&T::Image1),         "Image1",          0,   0, 216,  41, Size::TopAligned, FontRole::Window,     ""},
+    {field(&T::Image2),         "Image2",          0,  40, 216, 546, Size::Picture,    FontRole::Window,     ""},
+    {field(&T::Label1),         "Label1",          8, 396, 102,  16, Size::Auto,       FontRole::Heading,    "Exchange Rates"},
+    {field(&T::Image3),         "Image3",          8, 424,  22,  16, Size::Picture,    FontRole::Window,     ""},
+    {field(&T::Image4),         "Image4",          8, 448,  22,  16, Size::Picture,    FontRole::Window,     ""},
+    {field(&T::yoCDNtoUSD),     "yoCDNtoUSD",     40, 425,  40,  14, Size::Auto,       FontRole::BoldBody,   "1 CDN ="},
+    {field(&T::yoUSDtoCDN),     "yoUSDtoCDN",     40, 449,  39,  14, Size::Auto,       FontRole::BoldBody,   "1 USD ="},
+    {field(&T::Content4),       "Content4",       10, 120, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
+    {field(&T::Content7),       "Content7",       10, 168, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
+    {field(&T::Content5),       "Content5",       10, 136, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
+    {field(&T::Content6),       "Content6",       10, 152, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
+    {field(&T::Content8),       "Content8",       10, 184, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
+    {field(&T::Content9),       "Content9",       10, 200, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
+    {field(&T::Content10),      "Content10",      10, 216, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
+    {field(&T::yoPrice1),       "yoPrice1",      144, 120,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
+    {field(&T::yoPrice2),       "yoPrice2",      144, 136,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
+    {field(&T::yoPrice3),       "yoPrice3",      144, 152,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
+    {field(&T::yoPrice4),       "yoPrice4",      144, 168,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
+    {field(&T::yoPrice5),       "yoPrice5",      144, 184,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
+    {field(&T::yoPrice6),       "yoPrice6",      144, 200,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
+    {field(&T::yoPrice7),       "yoPrice7",      144, 216,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
+    {field(&T::content2),       "content2",       10,  88,  45,  16, Size::Auto,       FontRole::Heading,    "No info"},
+    {field(&T::Content3),       "Content3",       10, 104,  38,  14, Size::Auto,       FontRole::BoldBody,   "No info"},
+    {field(&T::Content11),      "Content11",      10, 235,  38,  14, Size::Auto,       FontRole::BoldBody,   "No info"},
+    {field(&T::Content12),      "Content12",      10, 251, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
+    {field(&T::Content13),      "Content13",      10, 267, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
+    {field(&T::Content14),      "Content14",      10, 296,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
+    {field(&T::Content15),      "Content15",      10, 312,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
+    {field(&T::Content16),      "Content16",      10, 328,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
+    {field(&T::Content17),      "Content17",      10, 352, 135,  13, Size::Fixed,      FontRole::Body,       "No info"},
+    {field(&T::Content18),      "Content18",      10, 368,  31,  12, Size::Auto,       FontRole::SmallPrint, "No info"},
+    {field(&T::Content21),      "Content21",      10, 472,  31,  12, Size::Auto,       FontRole::SmallPrint, "No info"},
+    {field(&T::Content22),      "Content22",      10, 488,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
+    {field(&T::Label14),        "Label14",         8, 512,  33,  16, Size::Auto,       FontRole::Heading,    "Links"},
+    {field(&T::content1),       "content1",       56,   3,  50,  16, Size::Auto,       FontRole::Title,      "No info"},
+    {field(&T::Image5),         "Image5",          2,   1,  19,  18, Size::Picture,    FontRole::Window,     ""},
+    {field(&T::Content23),      "Content23",      10, 536,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
+    {field(&T::Content24),      "Content24",      10, 552,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
+    {field(&T::Content25),      "Content25",      10, 568,  38,  14, Size::Auto,       FontRole::Link,       "No info"},
+    {field(&T::yoPrice8),       "yoPrice8",      144, 248,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
+    {field(&T::yoPrice9),       "yoPrice9",      144, 264,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
+    {field(&T::yoPrice10),      "yoPrice10",     144, 352,  34,  13, Size::Auto,       FontRole::Price,      "No info"},
+    {field(&T::Content19),      "Content19",      96, 424, 105,  13, Size::Fixed,      FontRole::Body,       "No info"},
+    {field(&T::Content20),      "Content20",      96, 448, 105,  13, Size::Fixed,      FontRole::Body,       "No info"},
+    {field(&T::LMDScrollText1), "LMDScrollText1",  8,  21, 200,  20, Size::Fixed,      FontRole::Window,     "Tralala"},
 };
 // clang-format on
 
+// Which label shows which key of the info file, and where each link target is kept.
+const std::array<TLabel * TTickerForm::*, quarvel::info::kContentCount> kContentLabels = {
+    &T::content1,  &T::content2,  &T::Content3,  &T::Content4,  &T::Content5,
+    &T::Content6,  &T::Content7,  &T::Content8,  &T::Content9,  &T::Content10,
+    &T::Content11, &T::Content12, &T::Content13, &T::Content14, &T::Content15,
+    &T::Content16, &T::Content17, &T::Content18, &T::Content19, &T::Content20,
+    &T::Content21, &T::Content22, &T::Content23, &T::Content24, &T::Content25};
+const std::array<TLabel * TTickerForm::*, quarvel::info::kPriceCount> kPriceLabels = {
+    &T::yoPrice1, &T::yoPrice2, &T::yoPrice3, &T::yoPrice4, &T::yoPrice5,
+    &T::yoPrice6, &T::yoPrice7, &T::yoPrice8, &T::yoPrice9, &T::yoPrice10};
+const std::array<QString TTickerForm::*, quarvel::info::kLinkKeys.size()> kLinkTargets = {
+    &T::FLink1, &T::FLink2, &T::FLink3, &T::FLink5, &T::FLink6, &T::FLink7, &T::FLink8};
+
 } // namespace
 
-TTickerForm::TTickerForm(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* parent)
+    : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_dependencies(std::move(dependencies)) {
     setWindowTitle(QStringLiteral("Quarvel"));
-    setFont(fontFor(FontRole::Window).font);
+    setFont(quarvel::fontFor(FontRole::Window).font);
     setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true);
-    // The window paints every pixel itself, white first and then the controls.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_NoSystemBackground);
     resize(kWidth, kCreatedHeight);
 
     createComponents();
+    createMenu();
+    ApplicationEvents1 =
+        std::make_unique<TApplicationEvents>([this](QObject* sender, const std::exception& error) {
+            ApplicationEvents1Exception(sender, error);
+        });
+    HttpCli1 = new quarvel::http::HttpClient(this);
+    createTimers();
+    bindEvents();
+}
 
+TTickerForm::~TTickerForm() = default;
+
+void TTickerForm::createComponents() {
+    for (const ComponentDef& def : kComponents) {
+        const QString name = QString::fromLatin1(def.name);
+        const QRect listed(def.x, def.y, def.w, def.h);
+        if (def.field.image) {
+            const QPixmap picture = QPixmap::fromImage(quarvel::assets::picture(name));
+            const QRect bounds = def.size == Size::TopAligned
+                                     ? QRect(0, 0, kWidth, picture.height())
+                                     : QRect(listed.topLeft(), picture.size());
+            this->*def.field.image = addControl<TImage>(name, bounds, picture);
+        } else if (def.field.label) {
+            const quarvel::FontSpec font = quarvel::fontFor(def.font);
+            const QString text = QString::fromLatin1(def.text);
+            const bool autoSize = def.size == Size::Auto;
+            QRect bounds = listed;
+            if (autoSize)
+                bounds.setSize(QSize(TLabel::textWidth(font.font, text), font.lineHeight));
+            this->*def.field.label = addControl<TLabel>(name, bounds, font, autoSize, text);
+        } else {
+            this->*def.field.scrollText =
+                addControl<quarvel::ScrollText>(name, listed, quarvel::fontFor(def.font),
+                                                QStringList{QString::fromLatin1(def.text)});
+        }
+    }
+}
+
+void TTickerForm::createMenu() {
     PopupMenu1 = new QMenu(this);
     FullView1 = PopupMenu1->addAction(kFullViewCaption);
     Checkfornewinfo1 = PopupMenu1->addAction(QStringLiteral("Check for new info"));
@@ -120,16 +186,13 @@ TTickerForm::TTickerForm(QWidget* parent)
     Settings = PopupMenu1->addAction(QStringLiteral("Settings"));
     f1 = PopupMenu1->addAction(QStringLiteral("Show log"));
     MIExit = PopupMenu1->addAction(QStringLiteral("Exit"));
+}
 
-    ApplicationEvents1 =
-        std::make_unique<TApplicationEvents>([this](QObject* sender, const std::exception& error) {
-            ApplicationEvents1Exception(sender, error);
-        });
-
-    // Each timer runs from here on; its ticks are dispatched once the event loop runs. A
-    // tick's handler runs as a posted event rather than inside the timer's own activation:
-    // Qt holds back a timer's ticks while its handler runs, and a check waiting for its
-    // server must not hold back the next periodic tick (which then finds the check running).
+void TTickerForm::createTimers() {
+    // A tick's handler runs as a posted event rather than inside the timer's own
+    // activation: Qt holds back a timer's ticks while its handler runs, and a check waiting
+    // for its server must not hold back the next periodic tick (which then finds the check
+    // running). Ticks are dispatched once the event loop runs.
     auto makeTimer = [this](int interval, void (TTickerForm::*handler)(QObject*)) {
         auto* timer = new QTimer(this);
         timer->setInterval(interval);
@@ -137,57 +200,14 @@ TTickerForm::TTickerForm(QWidget* parent)
             timer, &QTimer::timeout, this,
             [this, timer, handler] { guarded(timer, [&] { (this->*handler)(timer); }); },
             Qt::QueuedConnection);
-        timer->start();
+        if (m_dependencies.startTimers)
+            timer->start();
         return timer;
     };
-    HttpCli1 = new quarvel::http::HttpClient(this);
-    FInfoUrl = QUrl(QString::fromUtf8(builtInInfoUrl()));
-    FIsConnected = quarvel::isConnected;
-    FOpenTarget = quarvel::openWithDesktop;
-
-    OffLineTimer = makeTimer(1000, &TTickerForm::AreWeConnected);
-    DownloadingTimer = makeTimer(30000, &TTickerForm::DownloadingTimerTimer);
-    FirstTimeTimer = makeTimer(1000, &TTickerForm::FirstTimeTimerTimer);
-
-    bindEvents();
-}
-
-TTickerForm::~TTickerForm() = default;
-
-void TTickerForm::createComponents() {
-    ControlHost& host = *this;
-    for (const ComponentDef& def : kComponents) {
-        const QString name = QString::fromLatin1(def.name);
-        const QRect listed(def.x, def.y, def.w, def.h);
-        const FontSpec font = fontFor(def.font);
-        const QString text = QString::fromLatin1(def.text);
-        std::visit(
-            [&](auto member) {
-                using Control = std::remove_pointer_t<
-                    std::remove_reference_t<decltype(std::declval<TTickerForm>().*member)>>;
-                std::unique_ptr<Control> control;
-                if constexpr (std::is_same_v<Control, TImage>) {
-                    QPixmap picture = QPixmap::fromImage(assets::picture(name));
-                    QRect bounds(listed.topLeft(), picture.size());
-                    if (def.size == Size::TopAligned)
-                        bounds = QRect(0, 0, kWidth, picture.height());
-                    control = std::make_unique<TImage>(host, name, bounds, picture);
-                } else if constexpr (std::is_same_v<Control, TLabel>) {
-                    const bool autoSize = def.size == Size::Auto;
-                    QRect bounds = listed;
-                    if (autoSize)
-                        bounds.setSize(QSize(TLabel::textWidth(font.font, text), font.lineHeight));
-                    control = std::make_unique<TLabel>(host, name, bounds, font, autoSize, text);
-                } else {
-                    control =
-                        std::make_unique<TScrollText>(host, name, listed, font, QStringList{text});
-                }
-                this->*member = control.get();
-                m_controlOrder.append(control.get());
-                m_components.push_back(std::move(control));
-            },
-            def.field);
-    }
+    using namespace quarvel::fetch;
+    OffLineTimer = makeTimer(kConnectivityInterval, &TTickerForm::AreWeConnected);
+    DownloadingTimer = makeTimer(kUpdateInterval, &TTickerForm::DownloadingTimerTimer);
+    FirstTimeTimer = makeTimer(kFirstCheckDelay, &TTickerForm::FirstTimeTimerTimer);
 }
 
 void TTickerForm::bindEvents() {
@@ -226,10 +246,20 @@ void TTickerForm::bindEvents() {
     }
 }
 
+TLabel* TTickerForm::contentLabel(int number) const {
+    return number >= 1 && number <= quarvel::info::kContentCount ? this->*kContentLabels[number - 1]
+                                                                 : nullptr;
+}
+
+TLabel* TTickerForm::priceLabel(int number) const {
+    return number >= 1 && number <= quarvel::info::kPriceCount ? this->*kPriceLabels[number - 1]
+                                                               : nullptr;
+}
+
 // --- start-up ------------------------------------------------------------------------
 
 void TTickerForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    ControlSurface::showEvent(event);
     // A window coming back from being minimised is no new showing.
     if (!event->spontaneous())
         guarded(this, [this] { FormShow(this); });
@@ -246,8 +276,72 @@ void TTickerForm::PrepareTicker() {
     RefreshAutostart();
 }
 
+void TTickerForm::RefreshAutostart() {
+    quarvel::settings::renewAutostart();
+}
+
 void TTickerForm::ApplicationEvents1Exception(QObject*, const std::exception&) {
     // Errors that escape a handler are dropped: nothing is shown to the user.
+}
+
+// --- the info file on screen -----------------------------------------------------------
+
+void TTickerForm::DisplayInfo() {
+    using namespace quarvel::content;
+    quarvel::ProfileFile file(infoFilePath());
+    const auto document = readDocument(file);
+    if (!document)
+        return; // no document: everything stays as it is
+    AddLogLine(QStringLiteral(" : displaying new info"));
+    DisplayDocument(*document);
+    moveSeed(seedFilePath(), infoFilePath());
+}
+
+void TTickerForm::DisplayDocument(const quarvel::content::InfoDocument& document) {
+    LMDScrollText1->replaceLines(document.scrollingInfo);
+    LMDScrollText1->setScroll(true);
+    for (std::size_t i = 0; i < kContentLabels.size(); ++i)
+        (this->*kContentLabels[i])->setCaption(document.contents[i]);
+    for (std::size_t i = 0; i < kPriceLabels.size(); ++i)
+        (this->*kPriceLabels[i])->setCaption(document.prices[i]);
+    for (std::size_t i = 0; i < kLinkTargets.size(); ++i)
+        this->*kLinkTargets[i] = document.links[i];
+}
+
+// --- checks for new info ---------------------------------------------------------------
+
+void TTickerForm::UpdateInfo() {
+    // A local copy that cannot be taken leaves DownloadInfo with an error, and the refresh
+    // is skipped with it.
+    DownloadInfo();
+    DisplayInfo();
+}
+
+void TTickerForm::DownloadInfo() {
+    if (FOffline)
+        return;
+    AddLogLine(QStringLiteral(" : checking for new info"));
+    // How the request went is not reported; a failed one keeps the last good file.
+    quarvel::fetch::downloadInfo(*HttpCli1, m_dependencies.infoUrl);
+}
+
+void TTickerForm::AreWeConnected(QObject*) {
+    FOffline = !(m_dependencies.isConnected && m_dependencies.isConnected(m_dependencies.infoUrl));
+}
+
+void TTickerForm::DownloadingTimerTimer(QObject*) {
+    if (!FOffline)
+        UpdateInfo();
+}
+
+void TTickerForm::FirstTimeTimerTimer(QObject* Sender) {
+    FirstTimeTimer->stop(); // never again, not even while this check waits
+    AreWeConnected(Sender);
+    UpdateInfo();
+}
+
+void TTickerForm::Checkfornewinfo1Click(QObject*) {
+    UpdateInfo();
 }
 
 // --- screen --------------------------------------------------------------------------
@@ -286,8 +380,45 @@ void TTickerForm::Image1MouseDown(GraphicControl*, Qt::MouseButton, Qt::Keyboard
     // not here: a window-manager move started at the press takes the pointer, and the
     // second press of a double-click would never arrive. Where no window manager takes the
     // move, the window follows the pointer by hand until the button is released.
-    m_move = Move::Armed;
-    m_moveOrigin = pos();
+    m_move.phase = MoveState::Phase::Armed;
+    m_move.origin = pos();
+}
+
+void TTickerForm::notePress(QMouseEvent* event) {
+    m_move = MoveState{};
+    m_move.pressGlobal = event->globalPosition().toPoint();
+    m_move.button = event->button();
+}
+
+void TTickerForm::mousePressEvent(QMouseEvent* event) {
+    notePress(event);
+    ControlSurface::mousePressEvent(event);
+}
+
+void TTickerForm::mouseDoubleClickEvent(QMouseEvent* event) {
+    notePress(event);
+    ControlSurface::mouseDoubleClickEvent(event);
+}
+
+void TTickerForm::mouseMoveEvent(QMouseEvent* event) {
+    using Phase = MoveState::Phase;
+    const bool held = event->buttons() != Qt::NoButton;
+    if (held && m_move.phase == Phase::Armed)
+        m_move.phase =
+            quarvel::startWindowManagerMove(windowHandle(), m_move.pressGlobal, m_move.button)
+                ? Phase::None
+                : Phase::ByHand;
+    if (held && m_move.phase == Phase::ByHand) {
+        move(m_move.origin + (event->globalPosition().toPoint() - m_move.pressGlobal));
+        return;
+    }
+    ControlSurface::mouseMoveEvent(event);
+}
+
+void TTickerForm::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->buttons() == Qt::NoButton)
+        m_move.phase = MoveState::Phase::None;
+    ControlSurface::mouseReleaseEvent(event);
 }
 
 // --- menu and links --------------------------------------------------------------------
@@ -337,27 +468,27 @@ void TTickerForm::MIExitClick(QObject*) {
         app->Terminate();
 }
 
-// Each link label opens its target of the moment, whatever it is; nothing is reported.
+// Each link label opens its target of the moment; nothing is reported.
 void TTickerForm::Content14Click(GraphicControl*) {
-    FOpenTarget(FLink1);
+    m_dependencies.openTarget(FLink1);
 }
 void TTickerForm::Content15Click(GraphicControl*) {
-    FOpenTarget(FLink2);
+    m_dependencies.openTarget(FLink2);
 }
 void TTickerForm::Content16Click(GraphicControl*) {
-    FOpenTarget(FLink3);
+    m_dependencies.openTarget(FLink3);
 }
 void TTickerForm::Content22Click(GraphicControl*) {
-    FOpenTarget(FLink5);
+    m_dependencies.openTarget(FLink5);
 }
 void TTickerForm::Content23Click(GraphicControl*) {
-    FOpenTarget(FLink6);
+    m_dependencies.openTarget(FLink6);
 }
 void TTickerForm::Content24Click(GraphicControl*) {
-    FOpenTarget(FLink7);
+    m_dependencies.openTarget(FLink7);
 }
 void TTickerForm::Content25Click(GraphicControl*) {
-    FOpenTarget(FLink8);
+    m_dependencies.openTarget(FLink8);
 }
 
 void TTickerForm::closeEvent(QCloseEvent* event) {
@@ -365,114 +496,4 @@ void TTickerForm::closeEvent(QCloseEvent* event) {
     event->accept();
     if (auto* app = TApplication::instance())
         app->Terminate();
-}
-
-// --- mouse ---------------------------------------------------------------------------
-
-GraphicControl* TTickerForm::controlAt(const QPoint& at) const {
-    for (auto it = m_controlOrder.crbegin(); it != m_controlOrder.crend(); ++it)
-        if ((*it)->bounds().contains(at))
-            return *it;
-    return nullptr;
-}
-
-void TTickerForm::mousePressEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    m_pressGlobal = event->globalPosition().toPoint();
-    m_pressButton = event->button();
-    m_move = Move::None;
-    GraphicControl* control = controlAt(at);
-    m_pressed = event->button() == Qt::LeftButton ? control : nullptr;
-    if (control && control->OnMouseDown)
-        guarded(this, [&] {
-            control->OnMouseDown(control, event->button(), event->modifiers(),
-                                 at - control->bounds().topLeft());
-        });
-}
-
-void TTickerForm::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
-    m_pressGlobal = event->globalPosition().toPoint();
-    m_pressButton = event->button();
-    m_move = Move::None;
-    m_pressed = nullptr;
-    GraphicControl* control = controlAt(at);
-    if (!control)
-        return;
-    // The second press of a double-click: first the double-click, then the press itself.
-    if (event->button() == Qt::LeftButton && control->OnDblClick)
-        guarded(this, [&] { control->OnDblClick(control); });
-    if (control->OnMouseDown)
-        guarded(this, [&] {
-            control->OnMouseDown(control, event->button(), event->modifiers(),
-                                 at - control->bounds().topLeft());
-        });
-}
-
-void TTickerForm::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() != Qt::NoButton && m_move == Move::Armed) {
-        m_move = startWindowManagerMove(windowHandle(), m_pressGlobal, m_pressButton)
-                     ? Move::None
-                     : Move::ByHand;
-    }
-    if (event->buttons() != Qt::NoButton && m_move == Move::ByHand) {
-        move(m_moveOrigin + (event->globalPosition().toPoint() - m_pressGlobal));
-        return;
-    }
-    const GraphicControl* control = controlAt(event->position().toPoint());
-    const Qt::CursorShape shape = control ? control->cursor : Qt::ArrowCursor;
-    if (cursor().shape() != shape)
-        setCursor(shape);
-}
-
-void TTickerForm::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->buttons() == Qt::NoButton)
-        m_move = Move::None;
-    if (event->button() != Qt::LeftButton)
-        return;
-    GraphicControl* control = m_pressed;
-    m_pressed = nullptr;
-    if (control && control->OnClick && control->bounds().contains(event->position().toPoint()))
-        guarded(this, [&] { control->OnClick(control); });
-}
-
-// --- painting ------------------------------------------------------------------------
-
-void TTickerForm::invalidateArea(const GraphicControl* control, const QRect& area) {
-    update(area);
-    const qsizetype from = m_controlOrder.indexOf(const_cast<GraphicControl*>(control));
-    for (qsizetype i = from + 1; i < m_controlOrder.size(); ++i)
-        if (m_controlOrder[i]->bounds().intersects(area))
-            m_controlOrder[i]->backgroundChanged(area);
-}
-
-void TTickerForm::paintControls(QPainter& painter, const QRect& area, qsizetype end) {
-    // Start at the last opaque control that covers the whole area: nothing before it shows.
-    qsizetype first = end;
-    while (first > 0 && !(m_controlOrder[first - 1]->isOpaque() &&
-                          m_controlOrder[first - 1]->bounds().contains(area)))
-        --first;
-    if (first == 0)
-        painter.fillRect(area, Qt::white); // the window's own background
-    else
-        --first;
-    for (qsizetype i = first; i < end; ++i)
-        if (m_controlOrder[i]->bounds().intersects(area))
-            m_controlOrder[i]->paint(painter);
-}
-
-void TTickerForm::paintEvent(QPaintEvent* event) {
-    guarded(this, [&] {
-        QPainter painter(this);
-        const QRect area = event->rect();
-        painter.setClipRect(area);
-        paintControls(painter, area, m_controlOrder.size());
-    });
-}
-
-void TTickerForm::paintBeneath(const GraphicControl* control, QPainter& painter,
-                               const QRect& area) {
-    painter.translate(-area.topLeft());
-    painter.setClipRect(area);
-    paintControls(painter, area, m_controlOrder.indexOf(const_cast<GraphicControl*>(control)));
 }

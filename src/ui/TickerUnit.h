@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QList>
-#include <QWidget>
+// Names: the window's components, its handlers and its state fields keep the names of the
+// window definition (Image1, content1, Content14Click, FOffline ...), so that each can be
+// found from the ticker's documentation in one search; all else is named for what it is.
 
+#include <QString>
 #include <QUrl>
 
 #include <exception>
@@ -10,34 +12,54 @@
 #include <memory>
 
 #include "Application.h"
-#include "GraphicControls.h"
+#include "Connectivity.h"
+#include "ControlSurface.h"
+#include "DesktopOpener.h"
+#include "Image.h"
+#include "InfoUrl.h"
+#include "Label.h"
+#include "ScrollText.h"
 
 class QMenu;
 class QAction;
 class QTimer;
 
 namespace quarvel {
-class ProfileFile;
 namespace http {
 class HttpClient;
 }
+namespace content {
+struct InfoDocument;
+}
+
+// What the ticker window takes from outside, handed to it when it is made. By default the
+// program's own: the built-in address, the platform's connectivity test and desktop
+// opener, and timers that run from the window's creation.
+struct TickerDependencies {
+    QUrl infoUrl = QUrl(QString::fromUtf8(builtInInfoUrl()));
+    std::function<bool(const QUrl& infoUrl)> isConnected = quarvel::isConnected;
+    std::function<void(const QString& target)> openTarget = quarvel::openWithDesktop;
+    bool startTimers = true;
+};
+
 } // namespace quarvel
 
 // The ticker window: a borderless stay-on-top strip, 216 pixels wide, standing at the
 // right edge of the screen on the bottom of the work area. All of its visible content is
-// drawn by light controls in creation order; it has no child windows.
-class TTickerForm : public QWidget, private ControlHost {
+// drawn by light controls in creation order (the surface it derives from); it has no
+// child windows. It keeps the window definition, the handlers, the timers and the move.
+class TTickerForm : public quarvel::ControlSurface {
     Q_OBJECT
 public:
-    explicit TTickerForm(QWidget* parent = nullptr);
+    explicit TTickerForm(quarvel::TickerDependencies dependencies = {}, QWidget* parent = nullptr);
     ~TTickerForm() override;
 
     // --- components, in creation order --------------------------------------------------
-    TImage* Image1 = nullptr;
-    TImage* Image2 = nullptr;
-    TLabel* Label1 = nullptr;
-    TImage* Image3 = nullptr;
-    TImage* Image4 = nullptr;
+    TImage* Image1 = nullptr; // the title strip's background
+    TImage* Image2 = nullptr; // the body's background: logo and mosaic
+    TLabel* Label1 = nullptr; // the heading "Exchange Rates"
+    TImage* Image3 = nullptr; // flag of the first exchange-rate line
+    TImage* Image4 = nullptr; // flag of the second exchange-rate line
     TLabel* yoCDNtoUSD = nullptr;
     TLabel* yoUSDtoCDN = nullptr;
     TLabel* Content4 = nullptr;
@@ -54,38 +76,38 @@ public:
     TLabel* yoPrice5 = nullptr;
     TLabel* yoPrice6 = nullptr;
     TLabel* yoPrice7 = nullptr;
-    TLabel* content2 = nullptr;
+    TLabel* content2 = nullptr; // the first heading of the body (the key Content2)
     TLabel* Content3 = nullptr;
     TLabel* Content11 = nullptr;
     TLabel* Content12 = nullptr;
     TLabel* Content13 = nullptr;
-    TLabel* Content14 = nullptr;
-    TLabel* Content15 = nullptr;
-    TLabel* Content16 = nullptr;
+    TLabel* Content14 = nullptr; // link to FLink1
+    TLabel* Content15 = nullptr; // link to FLink2
+    TLabel* Content16 = nullptr; // link to FLink3
     TLabel* Content17 = nullptr;
     TLabel* Content18 = nullptr;
     TLabel* Content21 = nullptr;
-    TLabel* Content22 = nullptr;
-    TLabel* Label14 = nullptr;
-    TLabel* content1 = nullptr;
-    TImage* Image5 = nullptr;
-    TLabel* Content23 = nullptr;
-    TLabel* Content24 = nullptr;
-    TLabel* Content25 = nullptr;
+    TLabel* Content22 = nullptr; // link to FLink5
+    TLabel* Label14 = nullptr;   // the heading "Links"
+    TLabel* content1 = nullptr;  // the headline in the title strip (the key Content1)
+    TImage* Image5 = nullptr;    // the menu button
+    TLabel* Content23 = nullptr; // link to FLink6
+    TLabel* Content24 = nullptr; // link to FLink7
+    TLabel* Content25 = nullptr; // link to FLink8
     TLabel* yoPrice8 = nullptr;
     TLabel* yoPrice9 = nullptr;
     TLabel* yoPrice10 = nullptr;
     TLabel* Content19 = nullptr;
     TLabel* Content20 = nullptr;
-    TScrollText* LMDScrollText1 = nullptr;
+    quarvel::ScrollText* LMDScrollText1 = nullptr; // the scrolling line
 
     // --- non-visual components ------------------------------------------------------------
-    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu1 = nullptr; // the menu of the menu button
     QAction* FullView1 = nullptr;
     QAction* Checkfornewinfo1 = nullptr;
-    QAction* N1 = nullptr;
+    QAction* N1 = nullptr; // the separator
     QAction* Settings = nullptr;
-    QAction* f1 = nullptr;
+    QAction* f1 = nullptr; // "Show log"
     QAction* MIExit = nullptr;
     QTimer* OffLineTimer = nullptr;
     QTimer* DownloadingTimer = nullptr;
@@ -93,10 +115,6 @@ public:
     quarvel::http::HttpClient* HttpCli1 = nullptr;
     std::unique_ptr<TApplicationEvents> ApplicationEvents1;
 
-    // All components in creation order: the drawing order, and the order that decides
-    // which control receives the mouse.
-    const QList<GraphicControl*>& controls() const { return m_controlOrder; }
-    GraphicControl* controlAt(const QPoint& at) const;
     // The labels that show Content1 ... Content25 and Price1 ... Price10.
     TLabel* contentLabel(int number) const;
     TLabel* priceLabel(int number) const;
@@ -106,30 +124,29 @@ public:
     void UpdateInfo();
     void DownloadInfo();
     void DisplayInfo();
-    // The display part of DisplayInfo for one document: false, changing nothing, when the
-    // document is absent. DisplayInfo adds the seed step after it.
-    bool DisplayDocument(quarvel::ProfileFile& info);
+    // The display part of DisplayInfo, for one document read from the info file.
+    void DisplayDocument(const quarvel::content::InfoDocument& document);
     void ToggleView();
     void RefreshAutostart();
 
     // --- event handlers --------------------------------------------------------------------
     void FormShow(QObject* Sender);
-    void Image1DblClick(GraphicControl* Sender);
-    void Image1MouseDown(GraphicControl* Sender, Qt::MouseButton Button,
+    void Image1DblClick(quarvel::GraphicControl* Sender);
+    void Image1MouseDown(quarvel::GraphicControl* Sender, Qt::MouseButton Button,
                          Qt::KeyboardModifiers Shift, QPoint At);
-    void Image5Click(GraphicControl* Sender);
+    void Image5Click(quarvel::GraphicControl* Sender);
     void FullView1Click(QObject* Sender);
     void Checkfornewinfo1Click(QObject* Sender);
     void SettingsClick(QObject* Sender);
     void f1Click(QObject* Sender);
     void MIExitClick(QObject* Sender);
-    void Content14Click(GraphicControl* Sender);
-    void Content15Click(GraphicControl* Sender);
-    void Content16Click(GraphicControl* Sender);
-    void Content22Click(GraphicControl* Sender);
-    void Content23Click(GraphicControl* Sender);
-    void Content24Click(GraphicControl* Sender);
-    void Content25Click(GraphicControl* Sender);
+    void Content14Click(quarvel::GraphicControl* Sender);
+    void Content15Click(quarvel::GraphicControl* Sender);
+    void Content16Click(quarvel::GraphicControl* Sender);
+    void Content22Click(quarvel::GraphicControl* Sender);
+    void Content23Click(quarvel::GraphicControl* Sender);
+    void Content24Click(quarvel::GraphicControl* Sender);
+    void Content25Click(quarvel::GraphicControl* Sender);
     void AreWeConnected(QObject* Sender);
     void DownloadingTimerTimer(QObject* Sender);
     void FirstTimeTimerTimer(QObject* Sender);
@@ -139,20 +156,11 @@ public:
     bool FOffline = false;
     QString FLink1, FLink2, FLink3, FLink5, FLink6, FLink7, FLink8;
 
-    // Where the info file comes from: the address built into the program, unless a test
-    // gives another.
-    QUrl FInfoUrl;
-    // The connectivity test; the platform's own unless a test gives another.
-    std::function<bool(const QUrl& infoUrl)> FIsConnected;
-    // Hands a link target to the desktop; the platform's own unless a test gives another.
-    std::function<void(const QString& target)> FOpenTarget;
-
     // The platform's view of the screen, read anew at every use.
     static int workAreaHeight();
     static int screenWidth();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -162,26 +170,29 @@ protected:
 
 private:
     void createComponents();
+    void createMenu();
+    void createTimers();
     void bindEvents();
-    void invalidateArea(const GraphicControl* control, const QRect& area) override;
-    void paintBeneath(const GraphicControl* control, QPainter& painter, const QRect& area) override;
-    void paintControls(QPainter& painter, const QRect& area, qsizetype end);
-
     // Runs a menu command: at once, or, while the menu is open, once it has closed.
     void command(QObject* sender, std::function<void()> run);
+    // Notes where a press happened, for a move that may follow.
+    void notePress(QMouseEvent* event);
 
-    std::vector<std::unique_ptr<GraphicControl>> m_components;
+    const quarvel::TickerDependencies m_dependencies;
     bool m_menuOpen = false;
     std::function<void()> m_picked;
-    QList<GraphicControl*> m_controlOrder;
 
-    // The control that took the last left press, for its click on release.
-    GraphicControl* m_pressed = nullptr;
-    // Moving the strip: armed by a press on the title strip; the first motion hands the
-    // move to the window manager, or it goes on by hand.
-    enum class Move { None, Armed, ByHand };
-    Move m_move = Move::None;
-    QPoint m_pressGlobal;
-    Qt::MouseButton m_pressButton = Qt::NoButton;
-    QPoint m_moveOrigin;
+    // Moving the strip: armed by a press on the title strip; the first motion with the
+    // button held hands the move to the window manager, or it goes on by hand.
+    struct MoveState {
+        enum class Phase { None, Armed, ByHand };
+        Phase phase = Phase::None;
+        QPoint pressGlobal;
+        Qt::MouseButton button = Qt::NoButton;
+        QPoint origin; // the window's place at the press
+    };
+    MoveState m_move;
 };
+
+// The ticker window of the running program, while it exists.
+extern TTickerForm* TickerForm;

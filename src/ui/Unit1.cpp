@@ -8,24 +8,31 @@
 #include "Autostart.h"
 #include "Fonts.h"
 #include "Paths.h"
-#include "TickerUnit.h"
 
 TForm1* Form1 = nullptr;
 
-namespace autostart {
+namespace quarvel::settings {
+
 QString settingsFilePath() {
     return GetWindowsDir() + QStringLiteral("ticker.ini");
 }
+
 QString executablePath() {
     return QCoreApplication::applicationFilePath();
 }
-} // namespace autostart
+
+void renewAutostart() {
+    if (autostart::alwaysAutorun(settingsFilePath()))
+        autostart::writeEntry(executablePath());
+}
+
+} // namespace quarvel::settings
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Settings"));
-    setFont(fontFor(FontRole::Window).font);
+    setFont(quarvel::fontFor(quarvel::FontRole::Window).font);
     setFixedSize(218, 46);
     move(589, 315);
     CheckBox1 = new QCheckBox(QStringLiteral("Automatically start with Windows"), this);
@@ -48,16 +55,12 @@ void TForm1::FormShow(QObject*) {
 }
 
 void TForm1::CheckBox1Click(QObject*) {
-    quarvel::autostart::openFolder();
+    using namespace quarvel;
+    autostart::openFolder();
     if (CheckBox1->isChecked()) {
-        quarvel::autostart::writeEntry(autostart::executablePath());
+        autostart::writeEntry(settings::executablePath());
         return;
     }
-    quarvel::autostart::deleteEntry();
-    quarvel::autostart::recordAutorunOff(autostart::settingsFilePath());
-}
-
-void TTickerForm::RefreshAutostart() {
-    if (quarvel::autostart::alwaysAutorun(autostart::settingsFilePath()))
-        quarvel::autostart::writeEntry(autostart::executablePath());
+    autostart::deleteEntry();
+    autostart::recordAutorunOff(settings::settingsFilePath());
 }

@@ -11,7 +11,7 @@ class TForm1 : public QWidget {
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
-    QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr; // "Automatically start ..."
 
     // Shown from hidden: ticks the box when the autostart entry is there (never unticks).
     void FormShow(QObject* Sender);
@@ -23,11 +23,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
+// The Settings window of the running program, while it exists.
 extern TForm1* Form1;
 
-namespace autostart {
+// What the ticker asks of the autostart setting.
+namespace quarvel::settings {
+
 // The settings file in the data folder.
 QString settingsFilePath();
-// The running program's executable.
+// The running program's executable, which the autostart entry starts.
 QString executablePath();
-} // namespace autostart
+// The start-up step: writes the autostart entry again unless ticker.ini records that the
+// user turned autostart off. Throws std::runtime_error when the entry cannot be written.
+void renewAutostart();
+
+} // namespace quarvel::settings

@@ -46,6 +46,8 @@ uint32_t x11Button(Qt::MouseButton button) {
 
 } // namespace
 
+namespace quarvel {
+
 bool startWindowManagerMove(QWindow* window, const QPoint& pressGlobal, Qt::MouseButton button) {
     if (!window)
         return false;
@@ -90,3 +92,5 @@ bool startWindowManagerMove(QWindow* window, const QPoint& pressGlobal, Qt::Mous
     xcb_flush(connection);
     return true;
 }
+
+} // namespace quarvel

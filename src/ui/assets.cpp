@@ -6,7 +6,7 @@
 
 #include "Jpeg.h"
 
-namespace assets {
+namespace quarvel::assets {
 
 QByteArray pictureData(const QString& name) {
     QFile file(QStringLiteral(":/pictures/%1.jpg").arg(name));
@@ -25,4 +25,4 @@ QImage picture(const QString& name) {
     return image;
 }
 
-} // namespace assets
+} // namespace quarvel::assets

@@ -5,7 +5,7 @@
 
 // The five pictures of the ticker window, built into the program as baseline JPEG files
 // (assets/Image1.jpg ... Image5.jpg) and decoded with libjpeg.
-namespace assets {
+namespace quarvel::assets {
 
 // The JPEG bytes of picture `name` ("Image1" ... "Image5"); empty when there is none.
 QByteArray pictureData(const QString& name);
@@ -14,4 +14,4 @@ QByteArray pictureData(const QString& name);
 // which makes the window that needs it fail to be created.
 QImage picture(const QString& name);
 
-} // namespace assets
+} // namespace quarvel::assets

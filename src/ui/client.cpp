@@ -2,17 +2,28 @@
 
 #include <QMessageBox>
 
-#include <memory>
-
 #include "Application.h"
 #include "Fonts.h"
-#include "TickerUnit.h"
 #include "Unit1.h"
 #include "log.h"
 
-TTickerForm* TickerForm = nullptr;
+namespace quarvel {
 
-namespace client {
+template <typename Window>
+Windows::Owned<Window>::Owned(Window*& name, std::unique_ptr<Window> made)
+    : global(name), window(std::move(made)) {
+    global = window.get();
+}
+
+template <typename Window> Windows::Owned<Window>::~Owned() {
+    global = nullptr;
+}
+
+Windows::Windows(TickerDependencies dependencies)
+    : m_ticker(TickerForm, std::make_unique<TTickerForm>(std::move(dependencies))),
+      m_settings(Form1, std::make_unique<TForm1>()), m_log(logForm, std::make_unique<TlogForm>()) {}
+
+Windows::~Windows() = default;
 
 void showStartupError(const QString& message) {
     QMessageBox::critical(nullptr, QStringLiteral("Quarvel"), message);
@@ -22,25 +33,13 @@ int run(TApplication& app, const StartupHooks& hooks) {
     app.setTitle(QStringLiteral("Quarvel"));
     installFontSubstitutes();
 
-    std::unique_ptr<TTickerForm> ticker;
-    std::unique_ptr<TForm1> settings;
-    std::unique_ptr<TlogForm> log;
-    auto forget = [] {
-        TickerForm = nullptr;
-        Form1 = nullptr;
-        logForm = nullptr;
-    };
+    std::unique_ptr<Windows> windows;
     try {
-        ticker = std::make_unique<TTickerForm>();
-        TickerForm = ticker.get();
-        settings = std::make_unique<TForm1>();
-        Form1 = settings.get();
-        log = std::make_unique<TlogForm>();
-        logForm = log.get();
+        windows = std::make_unique<Windows>(hooks.dependencies);
         if (hooks.windowsCreated)
             hooks.windowsCreated();
     } catch (const std::exception& error) {
-        forget();
+        windows.reset();
         if (hooks.report)
             hooks.report(QStringLiteral("Quarvel could not start: %1\n\nInstall the program again; "
                                         "if this keeps happening, report this message to its "
@@ -49,10 +48,8 @@ int run(TApplication& app, const StartupHooks& hooks) {
         return 1;
     }
 
-    ticker->show(); // runs PrepareTicker before any event is dispatched
-    const int code = app.exec();
-    forget();
-    return code;
+    windows->ticker().show(); // runs PrepareTicker before any event is dispatched
+    return app.exec();
 }
 
 void preferX11OnWayland() {
@@ -61,4 +58,4 @@ void preferX11OnWayland() {
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-} // namespace client
+} // namespace quarvel

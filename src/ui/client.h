@@ -3,13 +3,43 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+#include "TickerUnit.h"
 
 class TApplication;
-class TTickerForm;
+class TForm1;
+class TlogForm;
 
-extern TTickerForm* TickerForm;
+namespace quarvel {
 
-namespace client {
+// The program's three windows, created in start-up order (the ticker window, the Settings
+// window, the Log window), each hidden, and made known as TickerForm, Form1 and logForm
+// for as long as they live; released in reverse order. If one cannot be created, those
+// made before it are released and the error passes on.
+class Windows {
+public:
+    explicit Windows(TickerDependencies dependencies = {});
+    ~Windows();
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+
+    TTickerForm& ticker() const { return *m_ticker.window; }
+    TForm1& settings() const { return *m_settings.window; }
+    TlogForm& log() const { return *m_log.window; }
+
+private:
+    // One window and the global name it is known by while it lives.
+    template <typename Window> struct Owned {
+        Owned(Window*& global, std::unique_ptr<Window> made);
+        ~Owned();
+        Window*& global;
+        std::unique_ptr<Window> window;
+    };
+    Owned<TTickerForm> m_ticker;
+    Owned<TForm1> m_settings;
+    Owned<TlogForm> m_log;
+};
 
 using ErrorReporter = std::function<void(const QString& message)>;
 
@@ -17,20 +47,22 @@ using ErrorReporter = std::function<void(const QString& message)>;
 void showStartupError(const QString& message);
 
 struct StartupHooks {
+    // What the ticker window is given; the program's own unless a test gives others.
+    TickerDependencies dependencies;
     // Runs once the three windows exist, still inside window creation: an exception
     // thrown here is a failure to create the windows.
     std::function<void()> windowsCreated;
     ErrorReporter report = showStartupError;
 };
 
-// The program: names the application, creates the ticker window, the Settings window and
-// the Log window in that order, shows the ticker window (which prepares the ticker before
-// the event loop starts), runs the event loop and returns the exit code. A failure while
-// the windows are created is reported and ends the program with exit code 1.
+// The program: names the application, creates the three windows, shows the ticker window
+// (which prepares the ticker before the event loop starts), runs the event loop and
+// returns the exit code. A failure while the windows are created is reported and ends the
+// program with exit code 1.
 int run(TApplication& app, const StartupHooks& hooks = {});
 
 // On a Wayland desktop a client may not place itself or stay on top: ask Qt for its X11
 // platform (XWayland) when a display is there and the user has not chosen a platform.
 void preferX11OnWayland();
 
-} // namespace client
+} // namespace quarvel

@@ -14,7 +14,7 @@ TlogForm* logForm = nullptr;
 
 TlogForm::TlogForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Log"));
-    setFont(fontFor(FontRole::Window).font);
+    setFont(quarvel::fontFor(quarvel::FontRole::Window).font);
     resize(kWidth, kHeight);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setReadOnly(true);

@@ -8,9 +8,8 @@
 
 #include "DesktopOpener.h"
 #include "TestMain.h"
-#include "TickerUnit.h"
+#include "TickerFixture.h"
 #include "Unit1.h"
-#include "log.h"
 
 namespace {
 
@@ -35,20 +34,8 @@ void whileTheMenuIsOpen(std::function<void(QMenu*)> inspect) {
 
 class TestMenu : public QObject {
     Q_OBJECT
-    std::unique_ptr<TForm1> m_settings;
-    std::unique_ptr<TlogForm> m_log;
 
 private slots:
-    void initTestCase() {
-        m_settings = std::make_unique<TForm1>();
-        m_log = std::make_unique<TlogForm>();
-        Form1 = m_settings.get();
-        logForm = m_log.get();
-    }
-    void cleanupTestCase() {
-        Form1 = nullptr;
-        logForm = nullptr;
-    }
 
     void theMenuOpensAtThePointerAndTakesEitherButton_data() {
         QTest::addColumn<int>("button");
@@ -57,7 +44,8 @@ private slots:
     }
     void theMenuOpensAtThePointerAndTakesEitherButton() {
         QFETCH(int, button);
-        TTickerForm form;
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.show();
         form.move(300, 40); // room below for the menu
         const QPoint pointer = form.mapToGlobal(QPoint(12, 9));
@@ -76,7 +64,8 @@ private slots:
     }
 
     void nothingButTheMenuButtonOpensIt() {
-        TTickerForm form;
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.show();
         bool opened = false;
         QTimer::singleShot(50, [&] {
@@ -96,14 +85,15 @@ private slots:
     }
 
     void commandsShowTheWindowsModelessly() {
-        TTickerForm form;
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.show();
-        QVERIFY(!Form1->isVisible() && !logForm->isVisible());
+        QVERIFY(!ticker.settings().isVisible() && !ticker.log().isVisible());
         form.Settings->trigger();
-        QVERIFY(Form1->isVisible());
-        QVERIFY(!Form1->isModal());
+        QVERIFY(ticker.settings().isVisible());
+        QVERIFY(!ticker.settings().isModal());
         form.f1->trigger();
-        QVERIFY(logForm->isVisible());
+        QVERIFY(ticker.log().isVisible());
         int shows = 0;
         struct ShowCounter : QObject {
             int* count;
@@ -114,19 +104,19 @@ private slots:
             }
         } filter;
         filter.count = &shows;
-        Form1->installEventFilter(&filter);
+        ticker.settings().installEventFilter(&filter);
         form.Settings->trigger(); // already open: brought to the front, not shown again
         QCOMPARE(shows, 0);
-        Form1->removeEventFilter(&filter);
-        Form1->close();
-        logForm->close();
+        ticker.settings().removeEventFilter(&filter);
+        ticker.settings().close();
+        ticker.log().close();
     }
 
     void linkLabelsOpenTheirTargetOfTheMoment() {
-        TTickerForm form;
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.resize(216, 586);
-        QStringList opened;
-        form.FOpenTarget = [&](const QString& target) { opened.append(target); };
+        QStringList& opened = ticker.opened;
         const QList<TLabel*> links{form.Content14, form.Content15, form.Content16, form.Content22,
                                    form.Content23, form.Content24, form.Content25};
         for (TLabel* link : links)

@@ -25,7 +25,7 @@ private slots:
             seen << QString("docked %1").arg(TickerForm->y() == d - 40 ? "yes" : "no");
             TickerForm->MIExitClick(nullptr);
         });
-        QCOMPARE(client::run(*TApplication::instance()), 0);
+        QCOMPARE(quarvel::run(*TApplication::instance()), 0);
         QCOMPARE(seen, (QStringList{"title Quarvel", "ticker shown", "settings hidden",
                                     "log hidden", "docked yes"}));
         QVERIFY(TickerForm == nullptr);
@@ -36,7 +36,7 @@ private slots:
             Form1->show(); // another window still open does not keep the program alive
             TickerForm->close();
         });
-        QCOMPARE(client::run(*TApplication::instance()), 0);
+        QCOMPARE(quarvel::run(*TApplication::instance()), 0);
     }
 
     void closingTheOtherWindowsOnlyHidesThem() {
@@ -51,7 +51,7 @@ private slots:
                 TickerForm->MIExitClick(nullptr);
             });
         });
-        QCOMPARE(client::run(*TApplication::instance()), 0);
+        QCOMPARE(quarvel::run(*TApplication::instance()), 0);
         QVERIFY(tickerStillThere);
     }
 
@@ -75,34 +75,35 @@ private slots:
             quarvel::QuitGate::runNested(wait);
             events << "back from the wait";
         });
-        QCOMPARE(client::run(*TApplication::instance()), 0);
+        QCOMPARE(quarvel::run(*TApplication::instance()), 0);
         QCOMPARE(events, (QStringList{"exit chosen", "wait ends, ticks went on: yes",
                                       "back from the wait"}));
     }
 
     void exitDuringADownloadEndsAfterTheCheckAndItsRefresh() {
-        QFile::remove(content::infoFilePath());
+        QFile::remove(quarvel::content::infoFilePath());
         ScriptedServer server({{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=Arrived\r\n",
                                 Reply::End::Close, 19, 500}});
         QString shownAtTheEnd;
+        quarvel::StartupHooks hooks;
+        hooks.dependencies = {.infoUrl = server.url(),
+                              .isConnected = [](const QUrl&) { return true; }};
         QTimer::singleShot(0, [&] {
-            TickerForm->FInfoUrl = server.url();
-            TickerForm->FIsConnected = [](const QUrl&) { return true; };
             QTimer::singleShot(100, [] { TickerForm->MIExitClick(nullptr); });
             TickerForm->Checkfornewinfo1Click(nullptr);
             shownAtTheEnd = TickerForm->content1->caption();
         });
-        QCOMPARE(client::run(*TApplication::instance()), 0);
+        QCOMPARE(quarvel::run(*TApplication::instance(), hooks), 0);
         QCOMPARE(shownAtTheEnd, QString("Arrived"));
         QCOMPARE(server.requests().size(), 1);
     }
 
     void failureWhileCreatingTheWindowsIsShownAndEndsWithOne() {
         QStringList reported;
-        client::StartupHooks hooks;
+        quarvel::StartupHooks hooks;
         hooks.windowsCreated = [] { throw std::runtime_error("no timer could be started"); };
         hooks.report = [&](const QString& message) { reported << message; };
-        QCOMPARE(client::run(*TApplication::instance(), hooks), 1);
+        QCOMPARE(quarvel::run(*TApplication::instance(), hooks), 1);
         QCOMPARE(reported.size(), 1);
         QVERIFY(reported.first().contains("no timer could be started"));
         QVERIFY(TickerForm == nullptr && Form1 == nullptr && logForm == nullptr);

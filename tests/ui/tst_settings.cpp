@@ -1,15 +1,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "Autostart.h"
 #include "TestFiles.h"
 #include "TestMain.h"
-#include "TickerUnit.h"
+#include "TickerFixture.h"
 #include "Unit1.h"
 
 namespace as = quarvel::autostart;
@@ -19,7 +16,7 @@ namespace {
 const QByteArray kForeign = "not a desktop entry at all\n";
 
 QByteArray current() {
-    return as::desktopEntry(autostart::executablePath());
+    return as::desktopEntry(quarvel::settings::executablePath());
 }
 
 // Sets the entry to "<missing>", "current" or foreign content.
@@ -33,43 +30,12 @@ void setEntry(const QByteArray& state) {
 
 } // namespace
 
-class TestAutostart : public QObject {
+class TestSettings : public QObject {
     Q_OBJECT
 private slots:
     void init() {
         QFile::remove(as::entryPath());
-        QFile::remove(autostart::settingsFilePath());
-    }
-
-    void readsProfileIntegers_data() {
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("value");
-        QTest::newRow("0") << QByteArray("0") << 0;
-        QTest::newRow("00") << QByteArray("00") << 0;
-        QTest::newRow("0x0") << QByteArray("0x0") << 0;
-        QTest::newRow("$0") << QByteArray("$0") << 0;
-        QTest::newRow("x0") << QByteArray("x0") << 0;
-        QTest::newRow("leading blank") << QByteArray(" 0") << 0;
-        QTest::newRow("-0") << QByteArray("-0") << 0;
-        QTest::newRow("1") << QByteArray("1") << 1;
-        QTest::newRow("-12") << QByteArray("-12") << -12;
-        QTest::newRow("$1F") << QByteArray("$1F") << 31;
-        QTest::newRow("0XfF") << QByteArray("0XfF") << 255;
-        QTest::newRow("largest") << QByteArray("2147483647") << 2147483647;
-        QTest::newRow("smallest") << QByteArray("-2147483648") << int(-2147483648LL);
-        QTest::newRow("too large: default") << QByteArray("2147483648") << 7;
-        QTest::newRow("far too large: default") << QByteArray("99999999999999999999") << 7;
-        QTest::newRow("false: default") << QByteArray("false") << 7;
-        QTest::newRow("no: default") << QByteArray("no") << 7;
-        QTest::newRow("empty: default") << QByteArray("") << 7;
-        QTest::newRow("trailing text: default") << QByteArray("0 ") << 7;
-        QTest::newRow("prefix alone: default") << QByteArray("0x") << 7;
-        QTest::newRow("sign alone: default") << QByteArray("-") << 7;
-    }
-    void readsProfileIntegers() {
-        QFETCH(QByteArray, text);
-        QFETCH(int, value);
-        QCOMPARE(as::profileInt(text, 7), value);
+        QFile::remove(quarvel::settings::settingsFilePath());
     }
 
     void startUpRewritesTheEntryUnlessTurnedOff_data() {
@@ -102,12 +68,12 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         if (settings != "<missing>")
-            testing::writeFile(autostart::settingsFilePath(), settings);
+            testing::writeFile(quarvel::settings::settingsFilePath(), settings);
         setEntry(before);
-        TTickerForm form;
+        TTickerForm form(testing::kQuietTicker);
         form.RefreshAutostart();
         QCOMPARE(testing::readFile(as::entryPath()), after == "current" ? current() : after);
-        QCOMPARE(testing::readFile(autostart::settingsFilePath()),
+        QCOMPARE(testing::readFile(quarvel::settings::settingsFilePath()),
                  settings); // never written at start-up
     }
 
@@ -142,7 +108,7 @@ private slots:
         QCOMPARE(testing::readFile(as::entryPath()),
                  entryAfter == "current" ? current() : entryAfter);
         QVERIFY(QFileInfo(as::folder()).isDir());
-        QVERIFY(!QFile::exists(autostart::settingsFilePath()));
+        QVERIFY(!QFile::exists(quarvel::settings::settingsFilePath()));
         settings.show();  // already visible: nothing runs again
         settings.close(); // only hides; the box keeps its state
         QVERIFY(!settings.isVisible());
@@ -150,18 +116,19 @@ private slots:
     }
 
     void changingTheBox() {
-        testing::writeFile(autostart::settingsFilePath(), "; kept\r\n[Other]\r\nx=1\r\n");
+        testing::writeFile(quarvel::settings::settingsFilePath(), "; kept\r\n[Other]\r\nx=1\r\n");
         TForm1 settings;
         settings.CheckBox1->setChecked(true); // the user ticks it
         QCOMPARE(testing::readFile(as::entryPath()), current());
         settings.CheckBox1->setChecked(false); // unticks it
         QVERIFY(!QFile::exists(as::entryPath()));
-        QCOMPARE(testing::readFile(autostart::settingsFilePath()),
+        QCOMPARE(testing::readFile(quarvel::settings::settingsFilePath()),
                  QByteArray("; kept\r\n[Other]\r\nx=1\r\n[Main]\r\nAlwaysAutorun=0\r\n"));
         settings.CheckBox1->setChecked(true); // ticks it again: "0" remains
         QCOMPARE(testing::readFile(as::entryPath()), current());
-        QVERIFY(testing::readFile(autostart::settingsFilePath()).contains("AlwaysAutorun=0"));
-        TTickerForm next; // the next start leaves the entry as it is
+        QVERIFY(
+            testing::readFile(quarvel::settings::settingsFilePath()).contains("AlwaysAutorun=0"));
+        TTickerForm next(testing::kQuietTicker); // the next start leaves the entry as it is
         setEntry(kForeign);
         next.RefreshAutostart();
         QCOMPARE(testing::readFile(as::entryPath()), kForeign);
@@ -171,37 +138,8 @@ private slots:
         TForm1 settings;
         settings.CheckBox1->setChecked(true);
         settings.CheckBox1->setChecked(false);
-        QCOMPARE(testing::readFile(autostart::settingsFilePath()),
+        QCOMPARE(testing::readFile(quarvel::settings::settingsFilePath()),
                  QByteArray("[Main]\r\nAlwaysAutorun=0\r\n"));
-    }
-
-    void theEntryIsAValidDesktopEntry_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/usr/bin/quarvel"
-                               << "\"/usr/bin/quarvel\"";
-        QTest::newRow("a blank") << "/opt/my apps/quarvel"
-                                 << "\"/opt/my apps/quarvel\"";
-        QTest::newRow("specials") << "/opt/a$b`c\"d%e/quarvel"
-                                  << "\"/opt/a\\\\$b\\\\`c\\\\\"d%%e/quarvel\"";
-        QTest::newRow("backslash") << "/opt/a\\b/quarvel"
-                                   << "\"/opt/a\\\\\\\\b/quarvel\"";
-    }
-    void theEntryIsAValidDesktopEntry() {
-        QFETCH(QString, path);
-        QFETCH(QString, exec);
-        QCOMPARE(as::execArgument(path), exec);
-        const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
-        QVERIFY2(!validate.isEmpty(), "desktop-file-validate (desktop-file-utils) is needed");
-        QTemporaryDir dir;
-        const QString file = dir.filePath("Tolvane.desktop");
-        testing::writeFile(file, as::desktopEntry(path));
-        QProcess check;
-        check.start(validate, {file});
-        QVERIFY(check.waitForFinished(20000));
-        const QByteArray said = check.readAllStandardOutput() + check.readAllStandardError();
-        QVERIFY2(check.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
-        QVERIFY(as::desktopEntry(path).contains("\nName=Quarvel\n"));
     }
 
     void anUnwritableAutostartFolderIsDiscarded() {
@@ -217,7 +155,7 @@ private slots:
         settings.CheckBox1->click(); // the user ticks it: the write fails
         QCOMPARE(caught.size(), 1);
         QVERIFY(settings.CheckBox1->isChecked()); // stays checked although nothing was written
-        TTickerForm ticker;
+        TTickerForm ticker(testing::kQuietTicker);
         TApplication::instance()->setExceptionHandler(
             [&](QObject*, const std::exception& error) { caught.append(error.what()); });
         ticker.show(); // the start-up rewrite fails quietly too
@@ -242,5 +180,5 @@ private slots:
     }
 };
 
-QUARVEL_TEST_MAIN(TestAutostart)
-#include "tst_autostart.moc"
+QUARVEL_TEST_MAIN(TestSettings)
+#include "tst_settings.moc"

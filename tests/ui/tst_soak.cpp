@@ -7,9 +7,8 @@
 #include "HttpClient.h"
 #include "ScriptedServer.h"
 #include "TestMain.h"
-#include "TickerUnit.h"
+#include "TickerFixture.h"
 #include "content.h"
-#include "log.h"
 
 namespace {
 
@@ -44,10 +43,7 @@ private slots:
         const int seconds = qEnvironmentVariableIntValue("QUARVEL_SOAK_SECONDS") > 0
                                 ? qEnvironmentVariableIntValue("QUARVEL_SOAK_SECONDS")
                                 : 60;
-        TlogForm log;
-        logForm = &log;
-        const auto forget = qScopeGuard([] { logForm = nullptr; });
-        QFile::remove(content::infoFilePath());
+        QFile::remove(quarvel::content::infoFilePath());
         ScriptedServer server(
             {{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=good\r\nScrollingInfo=<b>up</b>\r\n"},
              {"HTTP/1.0 404 Not Found\r\n\r\n"},
@@ -56,14 +52,14 @@ private slots:
              {"HTTP/1.0 500 Server Error\r\n\r\n"}});
         server.setCycling(true);
 
-        TTickerForm form;
-        form.FInfoUrl = server.url();
-        form.FIsConnected = [](const QUrl&) { return true; };
+        testing::TickerFixture ticker({.infoUrl = server.url()});
+        TTickerForm& form = ticker.form();
+        TlogForm& log = ticker.log();
         form.HttpCli1->limits.idleMs = 1000;
         form.HttpCli1->limits.totalMs = 2000;
-        form.FirstTimeTimer->stop();
-        form.OffLineTimer->setInterval(20);
-        form.DownloadingTimer->setInterval(40);
+        // The rhythm, compressed; no first check.
+        form.OffLineTimer->start(20);
+        form.DownloadingTimer->start(40);
         int ticks = 0;
         QObject::connect(form.DownloadingTimer, &QTimer::timeout, [&] { ++ticks; });
         int turnedAway = 0; // checks that found the local copy held by the running one
@@ -104,7 +100,7 @@ private slots:
         // leaves only its own line. The first answer is good, so every refresh finds one.
         QCOMPARE(checking, ticks);
         QCOMPARE(displaying, ticks - turnedAway);
-        QCOMPARE(QDir(QFileInfo(content::infoFilePath()).path()).entryList(QDir::Files),
+        QCOMPARE(QDir(QFileInfo(quarvel::content::infoFilePath()).path()).entryList(QDir::Files),
                  QStringList{"info.txt"});
     }
 };

@@ -7,7 +7,7 @@
 #include "ScrollLayout.h"
 #include "TestFiles.h"
 #include "TestMain.h"
-#include "TickerUnit.h"
+#include "TickerFixture.h"
 #include "content.h"
 
 namespace {
@@ -32,8 +32,8 @@ QByteArray complete(const QByteArray& extra = {}) {
 
 QStringList formatted(const QString& path) {
     QStringList lines;
-    for (const lint::Finding& finding : lint::check(path))
-        lines.append(lint::format("F", finding));
+    for (const quarvel::lint::Finding& finding : quarvel::lint::check(path))
+        lines.append(quarvel::lint::format("F", finding));
     return lines;
 }
 
@@ -148,7 +148,7 @@ private slots:
             return line.startsWith(finding);
         });
         QVERIFY2(present, qPrintable(found.join('\n')));
-        QCOMPARE(lint::hasErrors(lint::check(path)), error);
+        QCOMPARE(quarvel::lint::hasErrors(quarvel::lint::check(path)), error);
     }
 
     void previewMatchesTheRealWindow_data() {
@@ -166,9 +166,9 @@ private slots:
                  0);
 
         // The real window, as the ticker shows the sample from its data folder.
-        QFile::remove(content::infoFilePath());
-        QVERIFY(QFile::copy(sample, content::infoFilePath()));
-        TTickerForm form;
+        QFile::remove(quarvel::content::infoFilePath());
+        QVERIFY(QFile::copy(sample, quarvel::content::infoFilePath()));
+        TTickerForm form(testing::kQuietTicker);
         form.DisplayInfo();
         while (form.LMDScrollText1->step() != quarvel::scroll::kCentredStep)
             form.LMDScrollText1->advance();

@@ -1,7 +1,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,9 +13,8 @@
 #include "ScriptedServer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
-#include "TickerUnit.h"
+#include "TickerFixture.h"
 #include "content.h"
-#include "log.h"
 
 namespace {
 
@@ -27,27 +25,12 @@ const QByteArray kGood = "HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=next\r\n";
 constexpr int kIdleMs = 700;
 constexpr int kTotalMs = 2000;
 
-// Runs quarvel-info while this process's test server goes on answering.
-QList<QByteArray> checkingAndDisplaying() {
-    QList<QByteArray> messages;
-    for (const QString& line : logForm->Memo1->toPlainText().split('\n', Qt::SkipEmptyParts))
-        messages.append(line.mid(line.indexOf(" : ")).toUtf8());
-    return messages;
-}
-
 } // namespace
 
 class TestHostile : public QObject {
     Q_OBJECT
-    std::unique_ptr<TlogForm> m_log;
 
 private slots:
-    void initTestCase() {
-        m_log = std::make_unique<TlogForm>();
-        logForm = m_log.get();
-    }
-    void cleanupTestCase() { logForm = nullptr; }
-    void init() { m_log->Memo1->clear(); }
 
     void hostileServers_data() {
         QTest::addColumn<QList<Reply>>("script");
@@ -119,29 +102,27 @@ private slots:
     void hostileServersThroughUpdateInfo() {
         QFETCH(QList<Reply>, script);
         ScriptedServer server(script);
-        testing::writeFile(content::infoFilePath(), kPrevious);
-        TTickerForm form;
-        form.FInfoUrl = server.url();
-        form.FIsConnected = [](const QUrl&) { return true; };
+        testing::writeFile(quarvel::content::infoFilePath(), kPrevious);
+        testing::TickerFixture ticker({.infoUrl = server.url()}); // checks are driven by hand
+        TTickerForm& form = ticker.form();
         form.HttpCli1->limits.idleMs = kIdleMs;
         form.HttpCli1->limits.totalMs = kTotalMs;
-        form.FirstTimeTimer->stop(); // checks are driven by hand here
         form.DisplayInfo();
         QElapsedTimer clock;
         clock.start();
         form.UpdateInfo();
         QVERIFY2(clock.elapsed() < kTotalMs + 2000,
                  qPrintable(QString("took %1 ms").arg(clock.elapsed())));
-        QCOMPARE(testing::readFile(content::infoFilePath()), kPrevious);
+        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kPrevious);
         QCOMPARE(form.content1->caption(), QString("previous"));
 
         server.setScript({{kGood}});
         form.UpdateInfo();
         QCOMPARE(form.content1->caption(), QString("next"));
-        QCOMPARE(checkingAndDisplaying(),
-                 (QList<QByteArray>{" : displaying new info", " : checking for new info",
-                                    " : displaying new info", " : checking for new info",
-                                    " : displaying new info"}));
+        QCOMPARE(ticker.logMessages(),
+                 (QStringList{" : displaying new info", " : checking for new info",
+                              " : displaying new info", " : checking for new info",
+                              " : displaying new info"}));
     }
     void hostileServersThroughUpdateInfo_data() { hostileServers_data(); }
 
@@ -152,14 +133,13 @@ private slots:
         const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.filePath("blocked/data").toLocal8Bit());
         ScriptedServer server({{kGood}});
-        TTickerForm form;
-        form.FInfoUrl = server.url();
-        form.FIsConnected = [](const QUrl&) { return true; };
+        testing::TickerFixture ticker({.infoUrl = server.url()});
+        TTickerForm& form = ticker.form();
         form.Checkfornewinfo1->trigger(); // the menu command
         guarded(form.DownloadingTimer, [&] { form.DownloadingTimerTimer(form.DownloadingTimer); });
         qputenv("XDG_DATA_HOME", dataHome);
-        QCOMPARE(checkingAndDisplaying(),
-                 (QList<QByteArray>{" : checking for new info", " : checking for new info"}));
+        QCOMPARE(ticker.logMessages(),
+                 (QStringList{" : checking for new info", " : checking for new info"}));
         QCOMPARE(server.requests().size(), 0);
         QCOMPARE(form.content1->caption(), QString("No info"));
     }
@@ -173,16 +153,15 @@ private slots:
             QSKIP("a tmpfs cannot be mounted here (needs root)");
         const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-        testing::writeFile(content::infoFilePath(), kPrevious);
+        testing::writeFile(quarvel::content::infoFilePath(), kPrevious);
         testing::writeFile(folder + "/filler", QByteArray(40 * 1024, 'f'));
         ScriptedServer server(
             {{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=" + QByteArray(100 * 1024, 'x') + "\r\n"},
              {kGood}});
-        TTickerForm form;
-        form.FInfoUrl = server.url();
-        form.FIsConnected = [](const QUrl&) { return true; };
+        testing::TickerFixture ticker({.infoUrl = server.url()});
+        TTickerForm& form = ticker.form();
         form.UpdateInfo();
-        const QByteArray kept = testing::readFile(content::infoFilePath());
+        const QByteArray kept = testing::readFile(quarvel::content::infoFilePath());
         const QStringList left = QDir(folder).entryList(QDir::Files);
         QFile::remove(folder + "/filler");
         form.UpdateInfo(); // with room again, the next check works

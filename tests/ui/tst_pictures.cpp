@@ -48,18 +48,18 @@ private slots:
     void areBaselineJpegsOfTheirSize() {
         QFETCH(QString, name);
         QFETCH(QSize, size);
-        const QByteArray data = assets::pictureData(name);
+        const QByteArray data = quarvel::assets::pictureData(name);
         QVERIFY(data.startsWith("\xFF\xD8"));
         const FrameHeader header = frameHeader(data);
         QCOMPARE(header.marker, 0xC0);
         QCOMPARE(header.precision, 8);
         QCOMPARE(header.components, 3);
         QCOMPARE(QSize(header.width, header.height), size);
-        QCOMPARE(assets::picture(name).size(), size);
+        QCOMPARE(quarvel::assets::picture(name).size(), size);
     }
 
     void titleStripIsAFramedGreyGradient() {
-        const QImage image = assets::picture("Image1");
+        const QImage image = quarvel::assets::picture("Image1");
         auto grey = [&](int x, int y) { return qGray(image.pixel(x, y)); };
         for (const QPoint corner : {QPoint(0, 0), QPoint(215, 0), QPoint(0, 40), QPoint(215, 40)})
             QVERIFY2(grey(corner.x(), corner.y()) < 40, "black frame");
@@ -72,11 +72,11 @@ private slots:
     void undecodableDataGivesNoImage() {
         QVERIFY(quarvel::decodeJpeg({}).isNull());
         QVERIFY(quarvel::decodeJpeg("not a picture").isNull());
-        QByteArray cut = assets::pictureData("Image2");
+        QByteArray cut = quarvel::assets::pictureData("Image2");
         cut.truncate(cut.size() / 3);
         QVERIFY(quarvel::decodeJpeg(cut).size() == QSize(216, 546) ||
                 quarvel::decodeJpeg(cut).isNull()); // libjpeg pads a cut-off scan; never crashes
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, assets::picture("NoSuchPicture"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, quarvel::assets::picture("NoSuchPicture"));
     }
 };
 

@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QTest>
 
 #include <sys/file.h>
@@ -8,24 +7,19 @@
 #include "Paths.h"
 #include "TestFiles.h"
 #include "TestMain.h"
-#include "TickerUnit.h"
+#include "TickerFixture.h"
 #include "content.h"
-#include "log.h"
 
 namespace {
 
-int logLines() {
-    return logForm->Memo1->document()->blockCount() - 1;
-}
-
+// The 25 content labels, then the 10 price labels.
 QList<TLabel*> contentAndPriceLabels(const TTickerForm& form) {
-    return {form.content1,  form.content2,  form.Content3,  form.Content4,  form.Content5,
-            form.Content6,  form.Content7,  form.Content8,  form.Content9,  form.Content10,
-            form.Content11, form.Content12, form.Content13, form.Content14, form.Content15,
-            form.Content16, form.Content17, form.Content18, form.Content19, form.Content20,
-            form.Content21, form.Content22, form.Content23, form.Content24, form.Content25,
-            form.yoPrice1,  form.yoPrice2,  form.yoPrice3,  form.yoPrice4,  form.yoPrice5,
-            form.yoPrice6,  form.yoPrice7,  form.yoPrice8,  form.yoPrice9,  form.yoPrice10};
+    QList<TLabel*> labels;
+    for (int i = 1; i <= 25; ++i)
+        labels.append(form.contentLabel(i));
+    for (int i = 1; i <= 10; ++i)
+        labels.append(form.priceLabel(i));
+    return labels;
 }
 
 QStringList links(const TTickerForm& form) {
@@ -37,23 +31,15 @@ QStringList links(const TTickerForm& form) {
 
 class TestDisplayInfo : public QObject {
     Q_OBJECT
-    TlogForm* m_log = nullptr;
     QString info;
     QString seed;
 
 private slots:
     void initTestCase() {
-        m_log = new TlogForm;
-        logForm = m_log;
-        info = content::infoFilePath();
-        seed = content::seedFilePath();
+        info = quarvel::content::infoFilePath();
+        seed = quarvel::content::seedFilePath();
         QVERIFY2(!QFile::exists(seed), "no seed file may lie beside the test program");
     }
-    void cleanupTestCase() {
-        logForm = nullptr;
-        delete m_log;
-    }
-    void init() { m_log->Memo1->clear(); }
     void cleanup() {
         QFile::remove(info);
         QFile::remove(seed);
@@ -61,11 +47,11 @@ private slots:
 
     void aDocumentWithOnlyTheHeadlineBlanksEverythingElse() {
         testing::writeFile(info, "[Main]\r\nContent1=Weekly\r\n");
-        TTickerForm form;
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.FLink1 = "stale";
         form.DisplayInfo();
-        QCOMPARE(logLines(), 1);
-        QVERIFY(m_log->Memo1->toPlainText().endsWith(" : displaying new info\n"));
+        QCOMPARE(ticker.logMessages(), QStringList{" : displaying new info"});
         QVERIFY(form.LMDScrollText1->isScrolling());
         QCOMPARE(form.LMDScrollText1->lines(), QStringList{""});
         QCOMPARE(form.content1->caption(), QString("Weekly"));
@@ -85,7 +71,8 @@ private slots:
         for (int i : {1, 2, 3, 4, 5, 6, 7, 8})
             file += "Link" + QByteArray::number(i) + "=http://l" + QByteArray::number(i) + "/\n";
         testing::writeFile(info, file);
-        TTickerForm form;
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.DisplayInfo();
         const QList<TLabel*> labels = contentAndPriceLabels(form);
         for (int i = 0; i < 25; ++i)
@@ -110,9 +97,10 @@ private slots:
         if (file != "<none>")
             testing::writeFile(info, file);
         testing::writeFile(seed, "[Main]\nContent1=seed\n");
-        TTickerForm form;
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.DisplayInfo();
-        QCOMPARE(logLines(), 0);
+        QCOMPARE(ticker.logMessages().size(), 0);
         QCOMPARE(form.content1->caption(), QString("No info"));
         QVERIFY(!form.LMDScrollText1->isScrolling());
         QVERIFY2(QFile::exists(seed), "no seed step without a document");
@@ -120,7 +108,8 @@ private slots:
 
     void valuesStayWhenTheFileVanishesOrIsLocked() {
         testing::writeFile(info, "[Main]\nContent1=kept\nLink1=http://kept/\n");
-        TTickerForm form;
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.DisplayInfo();
         QFile::remove(info);
         form.DisplayInfo();
@@ -133,19 +122,20 @@ private slots:
         QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0); // a download writes it
         form.DisplayInfo();
         QCOMPARE(form.content1->caption(), QString("kept"));
-        QCOMPARE(logLines(), 1);
+        QCOMPARE(ticker.logMessages().size(), 1);
     }
 
     void eachRefreshLogsOnceAndKeepsTheScrollStep() {
         testing::writeFile(info, "[Main]\nScrollingInfo=first\n");
-        TTickerForm form;
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.DisplayInfo();
         for (int i = 0; i < 40; ++i)
             form.LMDScrollText1->advance();
         form.DisplayInfo(); // the same document again
         testing::writeFile(info, "[Main]\nScrollingInfo=second, longer\n");
         form.DisplayInfo();
-        QCOMPARE(logLines(), 3);
+        QCOMPARE(ticker.logMessages().size(), 3);
         QCOMPARE(form.LMDScrollText1->step(), 40);
         QCOMPARE(form.LMDScrollText1->lines(), QStringList{"second, longer"});
     }
@@ -154,7 +144,8 @@ private slots:
         testing::writeFile(info, "[Main]\nContent1=" + QByteArray(3000, 'x') +
                                      "\nContent2=Caf\xE9\nContent3=Caf\xC3\xA9\nContent4=" +
                                      QByteArray(2046, 'a') + "\xC3\xA9\n");
-        TTickerForm form;
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.DisplayInfo();
         QCOMPARE(form.content1->caption(), QString(2047, 'x'));
         QCOMPARE(form.content2->caption(), QString::fromUtf8("Café"));
@@ -165,7 +156,8 @@ private slots:
     void theSeedReplacesTheInfoFileAfterItWasShown() {
         testing::writeFile(info, "[Main]\nContent1=stored\n");
         testing::writeFile(seed, "[Main]\nContent1=seeded\n");
-        TTickerForm form;
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.DisplayInfo();
         QCOMPARE(form.content1->caption(), QString("stored"));
         QCOMPARE(testing::readFile(info), QByteArray("[Main]\nContent1=seeded\n"));
@@ -179,10 +171,11 @@ private slots:
         // The program's folder is the data folder: seed and info file are one file.
         const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
         QTemporaryDir other;
-        QVERIFY(QFile::link(programFolder(), other.filePath("Quarvel")));
+        QVERIFY(QFile::link(quarvel::programFolder(), other.filePath("Quarvel")));
         qputenv("XDG_DATA_HOME", other.path().toLocal8Bit());
-        testing::writeFile(content::infoFilePath(), "[Main]\nContent1=one file\n");
-        TTickerForm form;
+        testing::writeFile(quarvel::content::infoFilePath(), "[Main]\nContent1=one file\n");
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.DisplayInfo();
         QCOMPARE(form.content1->caption(), QString("one file"));
         QCOMPARE(testing::readFile(seed), QByteArray("[Main]\nContent1=one file\n"));
@@ -191,10 +184,11 @@ private slots:
 
     void showingTheWindowDisplaysTheFileOnDisk() {
         testing::writeFile(info, "[Main]\nContent1=From disk\n");
-        TTickerForm form;
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
         form.show();
         QCOMPARE(form.content1->caption(), QString("From disk"));
-        QCOMPARE(logLines(), 1);
+        QCOMPARE(ticker.logMessages().size(), 1);
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "ScrollLayout.h"
 #include "TestMain.h"
+#include "TickerFixture.h"
 #include "TickerUnit.h"
 #include "assets.h"
 
@@ -98,7 +99,7 @@ private slots:
     }
 
     void autoSizedLabelsFollowTheirTextFixedOnesKeepTheirBox() {
-        TTickerForm form;
+        TTickerForm form(testing::kQuietTicker);
         const QRect fixed = form.Content4->bounds();
         QCOMPARE(fixed, QRect(10, 120, 135, 13));
         form.Content4->setCaption(QString(80, 'W'));
@@ -116,7 +117,7 @@ private slots:
     }
 
     void ampersandUnderlinesTheNextLetterAndIsNotDrawn() {
-        TTickerForm form;
+        TTickerForm form(testing::kQuietTicker);
         form.resize(216, 586);
         const QFont font = form.Content3->font().font;
         form.Content3->setCaption("A&B");
@@ -142,8 +143,8 @@ private slots:
     }
 
     void fixedLabelsCutTheirTextAtTheirBox() {
-        TTickerForm cut;
-        TTickerForm empty;
+        TTickerForm cut(testing::kQuietTicker);
+        TTickerForm empty(testing::kQuietTicker);
         for (TTickerForm* form : {&cut, &empty}) {
             form->resize(216, 586);
             form->yoPrice1->setCaption(""); // the price beside it out of the way
@@ -157,11 +158,11 @@ private slots:
     }
 
     void titleStripAtRestShowsOnlyThePicture() {
-        TTickerForm form;
+        TTickerForm form(testing::kQuietTicker);
         QVERIFY(!form.LMDScrollText1->isScrolling());
         QCOMPARE(form.LMDScrollText1->lines(), QStringList{"Tralala"});
         const QImage shown = grab(form, QRect(8, 21, 200, 19));
-        const QImage picture = assets::picture("Image1").copy(QRect(8, 21, 200, 19));
+        const QImage picture = quarvel::assets::picture("Image1").copy(QRect(8, 21, 200, 19));
         QCOMPARE(shown, picture);
     }
 
@@ -186,8 +187,8 @@ private slots:
     void scrollingTextMovesAcrossTheStrip() {
         QFETCH(QString, text);
         QFETCH(int, step);
-        TTickerForm form;
-        TScrollText& scroll = *form.LMDScrollText1;
+        TTickerForm form(testing::kQuietTicker);
+        quarvel::ScrollText& scroll = *form.LMDScrollText1;
         const QImage background = grab(form, kScrollArea);
         const QRect besideLeft(0, kScrollArea.top(), kScrollArea.left(), kScrollArea.height());
         const QRect besideRight(kScrollArea.right() + 1, kScrollArea.top(),
@@ -232,8 +233,8 @@ private slots:
     }
 
     void boldMarkersAreNotDrawnAndBoldIsWider() {
-        TTickerForm form;
-        TScrollText& scroll = *form.LMDScrollText1;
+        TTickerForm form(testing::kQuietTicker);
+        quarvel::ScrollText& scroll = *form.LMDScrollText1;
         const QImage background = grab(form, kScrollArea);
         auto inkWidth = [&](const QString& text) {
             scroll.replaceLines(text);
@@ -251,8 +252,8 @@ private slots:
     }
 
     void replacingTheTextKeepsTheStep() {
-        TTickerForm form;
-        TScrollText& scroll = *form.LMDScrollText1;
+        TTickerForm form(testing::kQuietTicker);
+        quarvel::ScrollText& scroll = *form.LMDScrollText1;
         scroll.replaceLines("first text");
         scroll.setScroll(true);
         for (int i = 0; i < 57; ++i)
@@ -265,8 +266,8 @@ private slots:
     }
 
     void emptyTextStillScrolls() {
-        TTickerForm form;
-        TScrollText& scroll = *form.LMDScrollText1;
+        TTickerForm form(testing::kQuietTicker);
+        quarvel::ScrollText& scroll = *form.LMDScrollText1;
         const QImage background = grab(form, kScrollArea);
         scroll.replaceLines("");
         scroll.setScroll(true);
@@ -279,7 +280,7 @@ private slots:
     }
 
     void aStepRepaintsOnlyTheScrollingArea() {
-        TTickerForm form;
+        TTickerForm form(testing::kQuietTicker);
         form.show();
         form.LMDScrollText1->replaceLines("<b>News:</b> a line that moves");
         form.LMDScrollText1->setScroll(true);
@@ -305,14 +306,14 @@ private slots:
     }
 
     void stepsComeFromATimerEveryHundredMilliseconds() {
-        TTickerForm form;
+        TTickerForm form(testing::kQuietTicker);
         form.LMDScrollText1->replaceLines("tick");
         form.LMDScrollText1->setScroll(true);
         QTRY_VERIFY_WITH_TIMEOUT(form.LMDScrollText1->step() >= 2, 2000);
     }
 
     void docksAndSwitchesViews() {
-        TTickerForm form;
+        TTickerForm form(testing::kQuietTicker);
         form.show(); // runs PrepareTicker
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const int d = TTickerForm::workAreaHeight();
@@ -357,7 +358,7 @@ private slots:
         QFETCH(QPoint, at);
         QFETCH(int, button);
         QFETCH(bool, moves);
-        TTickerForm form;
+        TTickerForm form(testing::kQuietTicker);
         form.resize(216, 586);
         form.move(300, 10);
         // No window manager here: the window follows the pointer by hand, unclamped.
@@ -369,7 +370,7 @@ private slots:
     }
 
     void pressOnScrollingTextOrDoubleClickThereDoesNothing() {
-        TTickerForm form;
+        TTickerForm form(testing::kQuietTicker);
         form.move(100, 100);
         doubleClick(form, QPoint(100, 30));
         QCOMPARE(form.size(), QSize(216, 40));
@@ -377,7 +378,7 @@ private slots:
     }
 
     void linkLabelsShowTheHandCursor() {
-        TTickerForm form;
+        TTickerForm form(testing::kQuietTicker);
         form.resize(216, 586);
         const QPoint link = form.Content14->bounds().center();
         mouse(form, QEvent::MouseMove, link, Qt::NoButton, Qt::NoButton);
@@ -392,14 +393,17 @@ private slots:
     }
 
     void errorsInHandlersAreDiscardedAndTheProgramGoesOn() {
-        TTickerForm form;
+        TTickerForm form(testing::kQuietTicker);
         QStringList caught;
         TApplication::instance()->setExceptionHandler(
             [&](QObject*, const std::exception& error) { caught.append(error.what()); });
-        form.Image5->OnClick = [](GraphicControl*) { throw std::runtime_error("click failed"); };
+        form.Image5->OnClick = [](quarvel::GraphicControl*) {
+            throw std::runtime_error("click failed");
+        };
         press(form, QPoint(10, 10));
         release(form, QPoint(10, 10));
-        form.content1->OnMouseDown = [](GraphicControl*, Qt::MouseButton, Qt::KeyboardModifiers,
+        form.content1->OnMouseDown = [](quarvel::GraphicControl*, Qt::MouseButton,
+                                        Qt::KeyboardModifiers,
                                         QPoint) { throw std::runtime_error("press failed"); };
         doubleClick(form, form.content1->bounds().center());
         // The double-click ran before the failing press handler; its switch stands.

@@ -1,0 +1,108 @@
+#include "ControlSurface.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Application.h"
+
+namespace quarvel {
+
+ControlSurface::ControlSurface(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    setMouseTracking(true); // for the cursor of the control under the pointer
+    // The surface paints every pixel itself, white first and then the controls.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+ControlSurface::~ControlSurface() = default;
+
+GraphicControl* ControlSurface::controlAt(const QPoint& at) const {
+    for (auto it = m_controls.crbegin(); it != m_controls.crend(); ++it)
+        if ((*it)->bounds().contains(at))
+            return *it;
+    return nullptr;
+}
+
+// --- mouse -----------------------------------------------------------------------------
+
+void ControlSurface::mouseDown(GraphicControl* control, QMouseEvent* event) {
+    if (!control || !control->OnMouseDown)
+        return;
+    const QPoint at = event->position().toPoint() - control->bounds().topLeft();
+    guarded(this, [&] { control->OnMouseDown(control, event->button(), event->modifiers(), at); });
+}
+
+void ControlSurface::mousePressEvent(QMouseEvent* event) {
+    GraphicControl* control = controlAt(event->position().toPoint());
+    m_pressed = event->button() == Qt::LeftButton ? control : nullptr;
+    mouseDown(control, event);
+}
+
+void ControlSurface::mouseDoubleClickEvent(QMouseEvent* event) {
+    m_pressed = nullptr;
+    GraphicControl* control = controlAt(event->position().toPoint());
+    if (!control)
+        return;
+    // The second press of a double-click: first the double-click, then the press itself.
+    if (event->button() == Qt::LeftButton && control->OnDblClick)
+        guarded(this, [&] { control->OnDblClick(control); });
+    mouseDown(control, event);
+}
+
+void ControlSurface::mouseMoveEvent(QMouseEvent* event) {
+    const GraphicControl* control = controlAt(event->position().toPoint());
+    const Qt::CursorShape shape = control ? control->cursor : Qt::ArrowCursor;
+    if (cursor().shape() != shape)
+        setCursor(shape);
+}
+
+void ControlSurface::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    GraphicControl* control = std::exchange(m_pressed, nullptr);
+    if (control && control->OnClick && control->bounds().contains(event->position().toPoint()))
+        guarded(this, [&] { control->OnClick(control); });
+}
+
+// --- painting --------------------------------------------------------------------------
+
+void ControlSurface::invalidateArea(const GraphicControl* control, const QRect& area) {
+    update(area);
+    const qsizetype from = m_controls.indexOf(const_cast<GraphicControl*>(control));
+    for (qsizetype i = from + 1; i < m_controls.size(); ++i)
+        if (m_controls[i]->bounds().intersects(area))
+            m_controls[i]->backgroundChanged(area);
+}
+
+void ControlSurface::paintControls(QPainter& painter, const QRect& area, qsizetype end) {
+    // Start at the last opaque control that covers the whole area: nothing before it shows.
+    qsizetype first = end;
+    while (first > 0 &&
+           !(m_controls[first - 1]->isOpaque() && m_controls[first - 1]->bounds().contains(area)))
+        --first;
+    if (first == 0)
+        painter.fillRect(area, Qt::white); // the surface's own background
+    else
+        --first;
+    for (qsizetype i = first; i < end; ++i)
+        if (m_controls[i]->bounds().intersects(area))
+            m_controls[i]->paint(painter);
+}
+
+void ControlSurface::paintEvent(QPaintEvent* event) {
+    guarded(this, [&] {
+        QPainter painter(this);
+        const QRect area = event->rect();
+        painter.setClipRect(area);
+        paintControls(painter, area, m_controls.size());
+    });
+}
+
+void ControlSurface::paintBeneath(const GraphicControl* control, QPainter& painter,
+                                  const QRect& area) {
+    painter.translate(-area.topLeft());
+    painter.setClipRect(area);
+    paintControls(painter, area, m_controls.indexOf(const_cast<GraphicControl*>(control)));
+}
+
+} // namespace quarvel

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "GraphicControl.h"
+
+namespace quarvel {
+
+// A widget that hosts light controls, the way a form hosts graphic controls: it owns them,
+// paints them in creation order over a white background, routes each mouse press,
+// double-click and release to the last-created control under the pointer (whether or not
+// that control handles it), shows that control's cursor, and redraws a control's box when
+// it changes. The controls are not widgets: the surface has no child windows.
+class ControlSurface : public QWidget, public ControlHost {
+    Q_OBJECT
+public:
+    explicit ControlSurface(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
+    ~ControlSurface() override;
+
+    // Creates a control of type `Control` on this surface, after all earlier ones.
+    template <typename Control, typename... Args> Control* addControl(Args&&... args) {
+        auto control = std::make_unique<Control>(*this, std::forward<Args>(args)...);
+        Control* added = control.get();
+        m_controls.append(added);
+        m_owned.push_back(std::move(control));
+        return added;
+    }
+
+    // All controls in creation order: the drawing order, and the order that decides which
+    // control receives the mouse.
+    const QList<GraphicControl*>& controls() const { return m_controls; }
+    // The last-created control whose box contains `at`, or none.
+    GraphicControl* controlAt(const QPoint& at) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void invalidateArea(const GraphicControl* control, const QRect& area) override;
+    void paintBeneath(const GraphicControl* control, QPainter& painter, const QRect& area) override;
+    // Paints the controls before `end` that overlap `area`, over what shows beneath them.
+    void paintControls(QPainter& painter, const QRect& area, qsizetype end);
+    void mouseDown(GraphicControl* control, QMouseEvent* event);
+
+    std::vector<std::unique_ptr<GraphicControl>> m_owned;
+    QList<GraphicControl*> m_controls;
+    // The control that took the last left press, for its click on release.
+    GraphicControl* m_pressed = nullptr;
+};
+
+} // namespace quarvel

@@ -1,0 +1,48 @@
+#include "Label.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+TLabel::TLabel(quarvel::ControlHost& host, QString name, const QRect& bounds,
+               const quarvel::FontSpec& font, bool autoSize, const QString& caption)
+    : GraphicControl(host, std::move(name), bounds), m_font(font), m_autoSize(autoSize),
+      m_caption(caption) {}
+
+QString TLabel::withoutAmpersands(const QString& text) {
+    if (!text.contains(u'&'))
+        return text;
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'&' && ++i == text.size())
+            break; // a last lone "&" draws nothing
+        shown.append(text.at(i));
+    }
+    return shown;
+}
+
+int TLabel::textWidth(const QFont& font, const QString& text) {
+    // Measured the way the text is measured elsewhere, so that a line without markers or
+    // ampersands has exactly the width of its stored text.
+    return QFontMetrics(font).horizontalAdvance(withoutAmpersands(text));
+}
+
+void TLabel::setCaption(const QString& caption) {
+    if (caption == m_caption)
+        return;
+    // A new size invalidates the old box; the new box is invalidated below either way.
+    m_caption = caption;
+    if (m_autoSize)
+        setBounds(
+            QRect(bounds().topLeft(), QSize(textWidth(m_font.font, m_caption), m_font.lineHeight)));
+    invalidate();
+}
+
+void TLabel::paint(QPainter& painter) {
+    if (m_caption.isEmpty())
+        return;
+    painter.setFont(m_font.font);
+    painter.setPen(m_font.colour);
+    // Without Qt::TextDontClip the painter clips to the box whenever the text overflows it.
+    painter.drawText(bounds(), kTextFlags, m_caption);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Fonts.h"
+#include "GraphicControl.h"
+
+// A transparent one-line label: only its text is drawn, left-aligned at the top of its
+// box. "&" underlines the next character and is not drawn; "&&" draws one "&". An
+// auto-sized label takes the width of its text and its font's one-line height; a fixed
+// one keeps its box and cuts off what does not fit.
+class TLabel : public quarvel::GraphicControl {
+public:
+    // How text is drawn in labels and the scrolling line: one line, from the top left, with
+    // the ampersand rule.
+    static constexpr int kTextFlags =
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
+
+    TLabel(quarvel::ControlHost& host, QString name, const QRect& bounds,
+           const quarvel::FontSpec& font, bool autoSize, const QString& caption);
+    void paint(QPainter& painter) override;
+
+    const QString& caption() const { return m_caption; }
+    void setCaption(const QString& caption);
+    bool autoSize() const { return m_autoSize; }
+    const quarvel::FontSpec& font() const { return m_font; }
+
+    // The width `text` takes on screen in `font`, with the ampersand rule applied.
+    static int textWidth(const QFont& font, const QString& text);
+    // `text` as drawn: each "&" takes the character after it; "&&" leaves one "&".
+    static QString withoutAmpersands(const QString& text);
+
+private:
+    quarvel::FontSpec m_font;
+    bool m_autoSize;
+    QString m_caption;
+};
