@@ -34,7 +34,9 @@ void TApplication::Terminate() {
 bool TApplication::event(QEvent* event) {
     if (event->type() != QEvent::Quit)
         return QApplication::event(event);
+    m_quitting = true;
     const bool handled = QApplication::event(event);
+    m_quitting = false;
     m_quitPending = false;
     return handled;
 }

@@ -29,6 +29,8 @@ public:
     // Asks the application to end: posts a quit request and returns at once. While a
     // nested wait runs, the request is held until control is back in the main loop.
     void Terminate();
+    // True while the quit request is being carried out: the windows are being closed.
+    bool isQuitting() const { return m_quitting; }
 
     // Hands `error`, raised while handling an event of `sender`, to the current handler.
     void handleException(QObject* sender, const std::exception& error);
@@ -42,6 +44,7 @@ protected:
 
 private:
     bool m_quitPending = false;
+    bool m_quitting = false;
     ExceptionHandler m_onException;
     std::unique_ptr<quarvel::QuitGate> m_quitGate;
 };

@@ -492,8 +492,14 @@ void TTickerForm::Content25Click(GraphicControl*) {
 }
 
 void TTickerForm::closeEvent(QCloseEvent* event) {
-    // Closing the main window by any means ends the program.
-    event->accept();
-    if (auto* app = TApplication::instance())
-        app->Terminate();
+    // Closing the main window by any means is "Exit": the strip stays, and keeps working,
+    // until the quit request is carried out, which may wait for a check to end; only then
+    // is the window closed.
+    auto* app = TApplication::instance();
+    if (!app || app->isQuitting()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    app->Terminate();
 }

@@ -34,17 +34,23 @@ int run(TApplication& app, const StartupHooks& hooks) {
     installFontSubstitutes();
 
     std::unique_ptr<Windows> windows;
+    QString failure;
     try {
         windows = std::make_unique<Windows>(hooks.dependencies);
         if (hooks.windowsCreated)
             hooks.windowsCreated();
     } catch (const std::exception& error) {
+        failure = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        failure = QStringLiteral("an unknown error");
+    }
+    if (!failure.isNull()) {
         windows.reset();
         if (hooks.report)
             hooks.report(QStringLiteral("Quarvel could not start: %1\n\nInstall the program again; "
                                         "if this keeps happening, report this message to its "
                                         "maker.")
-                             .arg(QString::fromLocal8Bit(error.what())));
+                             .arg(failure));
         return 1;
     }
 

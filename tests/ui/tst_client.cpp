@@ -98,14 +98,58 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
     }
 
+    void closingTheTickerWindowDuringADownloadActsAsExit() {
+        QFile::remove(quarvel::content::infoFilePath());
+        ScriptedServer server({{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=Arrived\r\n",
+                                Reply::End::Close, 19, 600}});
+        quarvel::StartupHooks hooks;
+        hooks.dependencies = {.infoUrl = server.url(),
+                              .isConnected = [](const QUrl&) { return true; }};
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            TTickerForm* strip = TickerForm;
+            QTimer::singleShot(100, [&, strip] {
+                strip->close(); // as the window manager's close does
+                const int step = strip->LMDScrollText1->step();
+                QTimer::singleShot(300, [&, strip, step] {
+                    seen << QString("still shown: %1").arg(strip->isVisible() ? "yes" : "no");
+                    seen << QString("still scrolling: %1")
+                                .arg(strip->LMDScrollText1->step() > step ? "yes" : "no");
+                });
+            });
+            strip->LMDScrollText1->setScroll(true);
+            strip->Checkfornewinfo1Click(nullptr);
+            seen << "check done: " + strip->content1->caption();
+        });
+        QCOMPARE(quarvel::run(*TApplication::instance(), hooks), 0);
+        QCOMPARE(seen,
+                 (QStringList{"still shown: yes", "still scrolling: yes", "check done: Arrived"}));
+        QVERIFY(TickerForm == nullptr);
+    }
+
+    void failureWhileCreatingTheWindowsIsShownAndEndsWithOne_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a standard error") << "std"
+                                          << "no timer could be started";
+        QTest::newRow("an error of another type") << "other"
+                                                  << "an unknown error";
+    }
     void failureWhileCreatingTheWindowsIsShownAndEndsWithOne() {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
         QStringList reported;
         quarvel::StartupHooks hooks;
-        hooks.windowsCreated = [] { throw std::runtime_error("no timer could be started"); };
+        hooks.windowsCreated = [kind] {
+            if (kind == "std")
+                throw std::runtime_error("no timer could be started");
+            throw 42;
+        };
         hooks.report = [&](const QString& message) { reported << message; };
         QCOMPARE(quarvel::run(*TApplication::instance(), hooks), 1);
         QCOMPARE(reported.size(), 1);
-        QVERIFY(reported.first().contains("no timer could be started"));
+        QVERIFY2(reported.first().startsWith("Quarvel could not start: " + said),
+                 qPrintable(reported.first()));
         QVERIFY(TickerForm == nullptr && Form1 == nullptr && logForm == nullptr);
     }
 };

@@ -157,16 +157,37 @@ private slots:
         QCOMPARE(form.content1->caption(), QString("No info"));
     }
 
-    void theRhythmIsThirtySecondsAndTheFirstCheckComesOnce() {
+    void theFirstCheckComesFromItsTimerAboutASecondAfterStart() {
         ScriptedServer server({served()});
         testing::TickerFixture ticker({.infoUrl = server.url(), .startTimers = true});
         TTickerForm& form = ticker.form();
-        QCOMPARE(form.DownloadingTimer->interval(), 30000);
+        QVERIFY(form.FirstTimeTimer->isActive());
         QCOMPARE(form.FirstTimeTimer->interval(), 1000);
+        QVERIFY(form.FirstTimeTimer->remainingTime() > 900); // not earlier than a second
+        qsizetype requestsWhenItTicked = -1;
+        QObject::connect(form.FirstTimeTimer, &QTimer::timeout,
+                         [&] { requestsWhenItTicked = server.requests().size(); });
         QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 5000);
+        QCOMPARE(requestsWhenItTicked, 0); // nothing was fetched before the timer's tick
         QVERIFY(!form.FirstTimeTimer->isActive());
-        QVERIFY(form.DownloadingTimer->isActive()); // untouched by the first check
         QTRY_COMPARE(form.content1->caption(), QString("Served"));
+    }
+
+    void checksChosenByTheUserLeaveTheThirtySecondRhythmAlone() {
+        ScriptedServer server({served(), served()});
+        testing::TickerFixture ticker({.infoUrl = server.url(), .startTimers = true});
+        TTickerForm& form = ticker.form();
+        QCOMPARE(form.DownloadingTimer->interval(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 5000); // the first check
+        const int beforeChosen = form.DownloadingTimer->remainingTime();
+        form.Checkfornewinfo1->trigger();
+        QCOMPARE(server.requests().size(), 2);
+        // A restarted timer would have its full interval again.
+        QVERIFY2(form.DownloadingTimer->remainingTime() <= beforeChosen,
+                 qPrintable(QString("%1 ms left before, %2 after")
+                                .arg(beforeChosen)
+                                .arg(form.DownloadingTimer->remainingTime())));
+        QVERIFY(beforeChosen < 29500); // the first check did not move it either
     }
 };
 
