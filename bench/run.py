@@ -19,7 +19,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import measure
 import peers
@@ -30,29 +29,24 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def start_desktop(work, base_env):
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                             f"{peers.SCREEN[0]}x{peers.SCREEN[1]}x24", "-nolisten", "tcp"],
-                            pass_fds=(write,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
-    os.close(write)
-    number = os.read(read, 32).decode().strip()
-    os.close(read)
-    if not number:
-        sys.exit("bench: Xvfb did not start")
-    base_env["DISPLAY"] = ":" + number
+    """The virtual desktop of scripts/desktop.sh, run by a shell that stays to hold it: ending
+    that shell's process group ends the desktop. Sets DISPLAY in base_env; returns the shell
+    and the X server's process id."""
     config = os.path.join(work, "openbox.xml")
     with open(config, "w") as f:
         f.write(peers.openbox_config())
-    openbox = subprocess.Popen(["openbox", "--config-file", config], env=base_env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, start_new_session=True)
-    for _ in range(100):
-        if subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=base_env,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
-            break
-        time.sleep(0.1)
-    time.sleep(2)  # openbox takes over the screen before any program starts
-    return xvfb, openbox
+    script = ('source "$0" && pids=() && start_virtual_desktop "$1" --config-file "$2" ||'
+              ' { echo "bench: $why" >&2; exit 1; }; echo "$DISPLAY $xvfb_pid"; wait')
+    shell = subprocess.Popen(["bash", "-c", script, os.path.join(ROOT, "scripts", "desktop.sh"),
+                              f"{peers.SCREEN[0]}x{peers.SCREEN[1]}", config],
+                             env=base_env, stdout=subprocess.PIPE, text=True,
+                             start_new_session=True)
+    started = shell.stdout.readline().split()
+    if len(started) != 2:
+        measure.end_group(shell)
+        sys.exit(1)
+    base_env["DISPLAY"] = started[0]
+    return shell, int(started[1])
 
 
 def main():
@@ -75,13 +69,14 @@ def main():
     base_env = {k: v for k, v in os.environ.items()
                 if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "BROWSER")}
     base_env.update(peers.fresh_home(os.path.join(work, "home")))
-    xvfb, openbox = start_desktop(work, base_env)
-    started = datetime.datetime.now(datetime.timezone.utc)
+    desktop = None
     try:
-        return run(args, work, shots, base_env, xvfb.pid, started)
+        desktop, xvfb_pid = start_desktop(work, base_env)
+        started = datetime.datetime.now(datetime.timezone.utc)
+        return run(args, work, shots, base_env, xvfb_pid, started)
     finally:
-        for process in (openbox, xvfb):
-            measure.end_group(process)
+        if desktop:
+            measure.end_group(desktop)
         peers.forget_tickr_files()
         shutil.rmtree(work, ignore_errors=True)
 
