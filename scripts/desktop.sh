@@ -10,6 +10,7 @@
 #   serve_folder FOLDER LOG [PORT]
 #       Python's HTTP/1.0 server for FOLDER on 127.0.0.1, its messages in LOG, on PORT or by
 #       default on a port the system picks. Returns once it listens, with `port` set.
+# shellcheck disable=SC2034 # why, xvfb_pid and port are for the caller
 
 # Waits up to ~10 s for COMMAND to succeed, and gives up early once process PID has ended.
 wait_while_running() { # wait_while_running PID COMMAND...
@@ -41,18 +42,19 @@ start_virtual_desktop() { # start_virtual_desktop WIDTHxHEIGHT [OPENBOX-OPTION..
     display=$(mktemp)
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$display" >/dev/null 2>&1 &
     xvfb_pid=$!
-    pids+=($xvfb_pid)
+    pids+=("$xvfb_pid")
     if ! wait_while_running "$xvfb_pid" test -s "$display"; then
         rm -f "$display"
         why="Xvfb did not start"
         return 1
     fi
-    export DISPLAY=":$(head -n 1 "$display")"
+    DISPLAY=":$(head -n 1 "$display")"
+    export DISPLAY
     rm -f "$display"
 
     openbox "$@" >/dev/null 2>&1 &
     local openbox_pid=$!
-    pids+=($openbox_pid)
+    pids+=("$openbox_pid")
     wait_while_running "$openbox_pid" wm_announced ||
         { why="openbox did not start on $DISPLAY"; return 1; }
 }
@@ -67,7 +69,7 @@ listening_port() { # listening_port LOG
 serve_folder() { # serve_folder FOLDER LOG [PORT]
     python3 -u -m http.server "${3:-0}" --bind 127.0.0.1 --directory "$1" >"$2" 2>&1 &
     local server=$!
-    pids+=($server)
+    pids+=("$server")
     wait_while_running "$server" listening_port "$2" ||
         { why="the file server did not start${3:+ on port $3}: $(tail -n 1 "$2")"; return 1; }
 }
