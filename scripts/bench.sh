@@ -26,9 +26,8 @@ trap cleanup EXIT
 # The files every program is served, on a port the system picks; the ticker is built with
 # that address, so that its checks run as they do in real use.
 mkdir -p "$work/served"
-source "$root/scripts/serve.sh"
-serve_folder "$work/served" "$work/server.log" ||
-    { echo "bench.sh: the local server did not start" >&2; exit 1; }
+source "$root/scripts/desktop.sh"
+serve_folder "$work/served" "$work/server.log" || { echo "bench.sh: $why" >&2; exit 1; }
 
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -3,13 +3,16 @@
 # nothing when everything is already there.
 set -euo pipefail
 
+# clang and libclang-rt-dev (the sanitizer and libFuzzer runtimes) both come from Debian's
+# llvm-defaults and point at the same clang version, so the runtime always matches the
+# compiler: clang 14 on Debian 12, clang 19 on Debian 13.
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libjpeg-dev libx11-dev libxcb1-dev
     fonts-liberation fonts-dejavu-core
     xvfb openbox xdotool x11-utils imagemagick
     python3 locales desktop-file-utils xdg-utils xclip
-    clang libclang-rt-14-dev libbenchmark-dev
+    clang libclang-rt-dev libbenchmark-dev
 )
 
 missing=()

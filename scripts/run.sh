@@ -20,9 +20,8 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # The sample info file, served over HTTP/1.0 on a port the system picks.
-source "$root/scripts/serve.sh"
-serve_folder "$root/examples" "$work/server.log" ||
-    { echo "run.sh: the sample server did not start" >&2; exit 1; }
+source "$root/scripts/desktop.sh"
+serve_folder "$root/examples" "$work/server.log" || { echo "run.sh: $why" >&2; exit 1; }
 url="http://127.0.0.1:$port/info.txt"
 
 build="$root/build-run"
@@ -31,15 +30,8 @@ cmake --build "$build" --target quarvel
 
 virtual=""
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$(head -n 1 "$work/display")"
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
+    start_virtual_desktop 1280x800 || { echo "run.sh: $why" >&2; exit 1; }
     virtual=yes
-    sleep 1
 fi
 
 echo "Serving examples/info.txt at $url"

@@ -2,6 +2,7 @@
 # form "N passed, N failed", a virtual desktop (Xvfb with openbox), the info server on
 # 127.0.0.1, and ways to find and measure the strip. Source it after setting $port and
 # $info; everything it starts stops when the script ends.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/desktop.sh"
 here=$(mktemp -d)
 passed=0
 failed=0
@@ -48,26 +49,13 @@ use_home() { # use_home NAME
     unset BROWSER QT_QPA_PLATFORM
 }
 
-# Xvfb on a display it picks itself, and openbox on it.
-start_desktop() {
-    rm -f "$here/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$here/display" >/dev/null 2>&1 &
-    pids+=($!)
-    wait_for test -s "$here/display" || bail "Xvfb did not start"
-    export DISPLAY=":$(head -n 1 "$here/display")"
-    openbox >/dev/null 2>&1 &
-    pids+=($!)
-    wait_for xprop -root _NET_SUPPORTING_WM_CHECK || bail "openbox did not start"
-}
+# A 1024 × 768 screen with openbox managing it.
+start_desktop() { start_virtual_desktop 1024x768 || bail "$why"; }
 
-served() { python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/info.txt', timeout=1)"; }
-
-# The info file on 127.0.0.1:$port, where the ticker under test fetches it.
+# The info file on 127.0.0.1:$port, the address built into the ticker under test.
 serve_info() {
     mkdir -p "$here/served" && cp "$info" "$here/served/info.txt"
-    python3 -m http.server "$port" --bind 127.0.0.1 --directory "$here/served" >"$here/server.log" 2>&1 &
-    pids+=($!)
-    wait_for served || bail "the info server did not start on port $port"
+    serve_folder "$here/served" "$here/server.log" "$port" || bail "$why"
 }
 
 same_file() { cmp -s "$1" "$2"; }
