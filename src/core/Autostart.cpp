@@ -67,7 +67,33 @@ QByteArray desktopEntry(const QString& executable) {
                              "X-GNOME-Autostart-enabled=true\n");
 }
 
+QString entryRefusal(const QString& executable) {
+    static const QString rename = QStringLiteral(
+        "; rename the folders or the file so that the path is UTF-8 text without control "
+        "characters");
+    if (executable.isEmpty())
+        return QStringLiteral("the program's path is empty");
+    if (!executable.isValidUtf16())
+        return QStringLiteral("the program's path is not valid Unicode text") + rename;
+    for (const QChar c : executable) {
+        if (c == QChar::ReplacementCharacter)
+            return QStringLiteral("the program's path holds a byte that is not UTF-8 text") +
+                   rename;
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("the program's path holds the control character U+%1")
+                       .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0')) +
+                   rename;
+    }
+    if (!executable.startsWith(u'/'))
+        return QStringLiteral("the program's path \"%1\" is not absolute").arg(executable);
+    return {};
+}
+
 void writeEntry(const QString& executable) {
+    if (const QString refusal = entryRefusal(executable); !refusal.isEmpty())
+        throw std::runtime_error(QStringLiteral("The autostart entry cannot be written: %1.")
+                                     .arg(refusal)
+                                     .toStdString());
     if (!openFolder())
         throw std::runtime_error(QStringLiteral("The autostart folder %1 cannot be created.")
                                      .arg(folder())

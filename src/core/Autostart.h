@@ -19,13 +19,20 @@ bool entryExists();
 
 // Writes an entry that starts `executable`, replacing what was there as a whole (a new
 // file renamed over it), creating the folder when missing. Throws std::runtime_error when
-// it cannot be written.
+// it cannot be written, or when entryRefusal refuses the path (nothing is touched then).
 void writeEntry(const QString& executable);
+
+// Why an entry cannot start `executable`, in plain words, or an empty string when it can.
+// A desktop entry is UTF-8 text whose string values hold no control characters, and the
+// program must be named by its absolute path; a path that is not valid Unicode, or that
+// holds U+FFFD (what a file name byte that is not UTF-8 turns into when read), cannot be
+// written so that the entry names that very file.
+QString entryRefusal(const QString& executable);
 
 // Removes the entry; a missing entry is no error, and the outcome is not examined.
 void deleteEntry();
 
-// The desktop entry that starts `executable`.
+// The desktop entry that starts `executable`, a path that entryRefusal accepts.
 QByteArray desktopEntry(const QString& executable);
 
 // `path` as one argument of an Exec key: quoted, with the Desktop Entry escapes.

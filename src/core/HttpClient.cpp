@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 
 #include "QuitGate.h"
+#include "Relocation.h"
 
 namespace quarvel::http {
 namespace {
@@ -22,31 +23,6 @@ int portOf(const QUrl& url) {
 
 QString hostAndPort(const QUrl& url) {
     return QStringLiteral("%1:%2").arg(url.host()).arg(portOf(url));
-}
-
-// The target of a Location value, seen from `current`.
-QUrl relocated(const QUrl& current, const QByteArray& location) {
-    const QString value = QString::fromLatin1(location);
-    if (value.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-        value.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        return QUrl(value);
-    QUrl next = current;
-    QString path = value;
-    QString query;
-    if (const qsizetype mark = path.indexOf(u'?'); mark >= 0) {
-        query = path.mid(mark + 1);
-        path.truncate(mark);
-    }
-    if (!path.startsWith(u'/')) {
-        const QString base = current.path(QUrl::FullyEncoded);
-        path = base.left(base.lastIndexOf(u'/') + 1) + path;
-        if (!path.startsWith(u'/'))
-            path.prepend(u'/');
-    }
-    next.setPath(path, QUrl::TolerantMode);
-    next.setQuery(query.isEmpty() ? QString() : query, QUrl::TolerantMode);
-    next.setFragment({});
-    return next;
 }
 
 } // namespace
@@ -75,6 +51,11 @@ QByteArray HttpClient::requestFor(const QUrl& url) const {
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']'; // an IPv6 address
+    // RFC 9112: the port belongs in Host unless it is the scheme's default, or a server
+    // builds its own addresses, its relocations among them, with the wrong port.
+    const bool secure = url.scheme() == QLatin1String("https");
+    if (const int port = portOf(url); port != (secure ? 443 : 80))
+        host += ':' + QByteArray::number(port);
     QByteArray request = "GET " + path + " HTTP/1.0\r\n";
     request += "Accept: " + Accept + "\r\n";
     request += "User-Agent: " + Agent + "\r\n";
@@ -178,7 +159,12 @@ void HttpClient::headerComplete() {
             return finish(
                 Outcome::TooManyRelocations,
                 QStringLiteral("too many relocations (more than %1)").arg(limits.maxRelocations));
-        return connectTo(relocated(m_url, *location));
+        const Relocation next = relocation(m_url, *location);
+        if (next.refused())
+            return finish(
+                Outcome::BadAddress,
+                QStringLiteral("the relocation cannot be followed: %1").arg(next.refusal));
+        return connectTo(next.next);
     }
     if (m_result.status >= 400)
         return finish(Outcome::HttpError, QStringLiteral("HTTP %1 %2")

@@ -20,7 +20,7 @@ namespace quarvel::http {
 enum class Outcome {
     Success,
     Busy,         // a request was already running
-    BadAddress,   // not an http or https address
+    BadAddress,   // not an http or https address, or a relocation that cannot be followed
     LookupFailed, // the host name could not be looked up
     ConnectionRefused,
     ConnectionFailed, // the connection could not be made or broke before the header
@@ -50,12 +50,13 @@ struct Result {
 //     GET <path> HTTP/1.0 CR LF
 //     Accept: <Accept> CR LF
 //     User-Agent: <Agent> CR LF
-//     Host: <host, without a port> CR LF
+//     Host: <host>[:<port>, unless the scheme's default] CR LF
 //     Pragma: no-cache CR LF        (while NoCache is set)
 //     CR LF
 // in one write, and reads the answer with ResponseReader. A Location header (whatever the
-// status) is followed: an absolute http or https address, a path beginning with "/" on the
-// same server, or a path relative to the current one; at most maxRelocations times.
+// status) is followed as relocation() reads it: an absolute http or https address, a path
+// beginning with "/" on the same server, or a path relative to the current one; at most
+// maxRelocations times. A relocation that relocation() refuses ends the request.
 // A Content-Length of 0 means no body; otherwise the body is every byte until the server
 // closes the connection (more than Content-Length is kept, less is a broken body). Status
 // 400 and above is an error, read no further than the header. Every request ends: the

@@ -1,13 +1,29 @@
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <stdexcept>
 
 #include "Autostart.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 
 namespace as = quarvel::autostart;
+
+namespace {
+
+const QByteArray kForeign = "not a desktop entry at all\n";
+
+// Sets the entry to "<missing>" or to `state`'s content.
+void setEntry(const QByteArray& state) {
+    QFile::remove(as::entryPath());
+    if (state != "<missing>")
+        testing::writeFile(as::entryPath(), state);
+}
+
+} // namespace
 
 class TestAutostart : public QObject {
     Q_OBJECT
@@ -54,6 +70,11 @@ private slots:
                                   << "\"/opt/a\\\\$b\\\\`c\\\\\"d%%e/quarvel\"";
         QTest::newRow("backslash") << "/opt/a\\b/quarvel"
                                    << "\"/opt/a\\\\\\\\b/quarvel\"";
+        QTest::newRow("reserved characters") << "/opt/a'b;c#d~e*f?g(h)|i&j<k>l=m/quarvel"
+                                             << "\"/opt/a'b;c#d~e*f?g(h)|i&j<k>l=m/quarvel\"";
+        QTest::newRow("beyond ASCII")
+            << QString::fromUtf8("/opt/t\xC3\xB6lvane/\xF0\x9F\x98\x80/q")
+            << QString::fromUtf8("\"/opt/t\xC3\xB6lvane/\xF0\x9F\x98\x80/q\"");
     }
     void theEntryIsAValidDesktopEntry() {
         QFETCH(QString, path);
@@ -70,6 +91,42 @@ private slots:
         const QByteArray said = check.readAllStandardOutput() + check.readAllStandardError();
         QVERIFY2(check.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
         QVERIFY(as::desktopEntry(path).contains("\nName=Quarvel\n"));
+    }
+
+    // A path the Desktop Entry rules cannot hold, or that would name another file, is
+    // refused with its reason, and the entry already there stays as it was.
+    void aPathTheRulesCannotHoldIsRefused_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a line feed") << "/opt/a\nb/quarvel"
+                                     << "control character U+000A";
+        QTest::newRow("a tab") << "/opt/a\tb/quarvel"
+                               << "control character U+0009";
+        QTest::newRow("DEL") << "/opt/a\x7F/quarvel"
+                             << "control character U+007F";
+        QTest::newRow("a C1 control") << QString("/opt/a") + QChar(0x85) + "/quarvel"
+                                      << "control character U+0085";
+        QTest::newRow("a file name byte that is not UTF-8")
+            << QFile::decodeName("/opt/\xFF/quarvel") << "not UTF-8";
+        QTest::newRow("a lone surrogate") << QString("/opt/") + QChar(0xD800) + "/quarvel"
+                                          << "not valid Unicode";
+        QTest::newRow("relative") << "quarvel"
+                                  << "not absolute";
+        QTest::newRow("empty") << ""
+                               << "empty";
+    }
+    void aPathTheRulesCannotHoldIsRefused() {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        QVERIFY2(as::entryRefusal(path).contains(reason), qPrintable(as::entryRefusal(path)));
+        setEntry(kForeign);
+        try {
+            as::writeEntry(path);
+            QFAIL("the path was written");
+        } catch (const std::runtime_error& error) {
+            QVERIFY2(QString(error.what()).contains(reason), error.what());
+        }
+        QCOMPARE(testing::readFile(as::entryPath()), kForeign);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "Connectivity.h"
 #include "Download.h"
 #include "HttpClient.h"
+#include "Relocation.h"
 #include "ScriptedServer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -46,13 +47,132 @@ private slots:
         QTemporaryDir dir;
         quarvel::downloadFile(client, server.url("/info.txt"), dir.filePath("info.txt"));
         QCOMPARE(server.requests().size(), 1);
+        // The server listens on a port other than 80, so Host names it.
         QCOMPARE(server.requests().first(),
                  QByteArray("GET /info.txt HTTP/1.0\r\n"
                             "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
                             "User-Agent: Mozilla/3.0 (compatible)\r\n"
-                            "Host: 127.0.0.1\r\n"
+                            "Host: 127.0.0.1:" +
+                            QByteArray::number(server.port()) +
+                            "\r\n"
                             "Pragma: no-cache\r\n"
                             "\r\n"));
+    }
+
+    // RFC 9112: Host = uri-host [ ":" port ]; the port only when it is not the scheme's
+    // default. The built-in address (port 80) keeps its request exactly.
+    void theHostLineNamesAPortOtherThanTheDefault_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("host");
+        QTest::newRow("the built-in kind of address")
+            << "http://www.quarvel.example/info.txt" << QByteArray("www.quarvel.example");
+        QTest::newRow("http, port 80 written")
+            << "http://h.example:80/x" << QByteArray("h.example");
+        QTest::newRow("http, port 8080")
+            << "http://h.example:8080/x" << QByteArray("h.example:8080");
+        QTest::newRow("http, port 443") << "http://h.example:443/x" << QByteArray("h.example:443");
+        QTest::newRow("https, port 443 written")
+            << "https://h.example:443/x" << QByteArray("h.example");
+        QTest::newRow("https, port 8443")
+            << "https://h.example:8443/x" << QByteArray("h.example:8443");
+        QTest::newRow("https, port 80") << "https://h.example:80/x" << QByteArray("h.example:80");
+        QTest::newRow("IPv6, default port") << "http://[::1]/x" << QByteArray("[::1]");
+        QTest::newRow("IPv6, port 8080") << "http://[::1]:8080/x" << QByteArray("[::1]:8080");
+        QTest::newRow("IPv4, port 8080")
+            << "http://127.0.0.1:8080/x" << QByteArray("127.0.0.1:8080");
+    }
+    void theHostLineNamesAPortOtherThanTheDefault() {
+        QFETCH(QString, url);
+        QFETCH(QByteArray, host);
+        const HttpClient client;
+        const QByteArray request = client.requestFor(QUrl(url));
+        QVERIFY2(request.contains("\r\nHost: " + host + "\r\n"), request.constData());
+        if (url == "http://www.quarvel.example/info.txt")
+            QCOMPARE(
+                request,
+                QByteArray("GET /info.txt HTTP/1.0\r\n"
+                           "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
+                           "User-Agent: Mozilla/3.0 (compatible)\r\n"
+                           "Host: www.quarvel.example\r\n"
+                           "Pragma: no-cache\r\n"
+                           "\r\n"));
+    }
+
+    // Where a Location value leads from the current address; "" where it is refused.
+    void relocationsResolve_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QByteArray>("location");
+        QTest::addColumn<QString>("next");
+        const QString dir = "http://h.example/dir/info.txt";
+        QTest::newRow("relative with a fragment: the fragment is dropped")
+            << dir << QByteArray("next.txt#part") << "http://h.example/dir/next.txt";
+        QTest::newRow("absolute with a fragment")
+            << dir << QByteArray("http://o.example/a.txt?v=1#part") << "http://o.example/a.txt?v=1";
+        QTest::newRow("a path with a fragment")
+            << dir << QByteArray("/a.txt#") << "http://h.example/a.txt";
+        QTest::newRow("only a fragment: the current address")
+            << dir << QByteArray("#top") << "http://h.example/dir/info.txt";
+        QTest::newRow("dot segments removed")
+            << "http://h.example/a/b/c" << QByteArray("../x/./y") << "http://h.example/a/x/y";
+        QTest::newRow("more .. than segments")
+            << "http://h.example/a" << QByteArray("../../x") << "http://h.example/x";
+        QTest::newRow("a query alone keeps the path")
+            << "http://h.example/d/x?old=1" << QByteArray("?new=2") << "http://h.example/d/x?new=2";
+        QTest::newRow("an empty value is the current address")
+            << "http://h.example/d/x?old=1" << QByteArray("") << "http://h.example/d/x?old=1";
+        QTest::newRow("relative to an address without a path")
+            << "http://h.example" << QByteArray("x.txt") << "http://h.example/x.txt";
+        QTest::newRow("//host/path is a path on the same server")
+            << dir << QByteArray("//elsewhere.example/p")
+            << "http://h.example//elsewhere.example/p";
+        QTest::newRow("blanks around are ignored")
+            << dir << QByteArray(" \t/a.txt \t") << "http://h.example/a.txt";
+        QTest::newRow("blanks and bytes above 127 inside are percent-encoded")
+            << dir << QByteArray("/a b/\xC3\xA4\xFF%zz%41")
+            << "http://h.example/a%20b/%C3%A4%FF%25zzA";
+        QTest::newRow("the scheme in capitals, the default port dropped")
+            << dir << QByteArray("HTTP://Example.COM:80/p") << "http://example.com/p";
+        QTest::newRow("a relative value keeps the current port")
+            << "http://h.example:8080/d/x" << QByteArray("y") << "http://h.example:8080/d/y";
+        QTest::newRow("an https address with its port")
+            << dir << QByteArray("https://[::1]:8443/s") << "https://[::1]:8443/s";
+        QTest::newRow("an empty port is the default")
+            << dir << QByteArray("http://o.example:/s") << "http://o.example/s";
+        QTest::newRow("an absolute address without a path")
+            << dir << QByteArray("http://o.example?q") << "http://o.example/?q";
+        QTest::newRow("another scheme is a relative path")
+            << dir << QByteArray("ftp://o.example/x") << "http://h.example/dir/ftp://o.example/x";
+        QTest::newRow("refused: a control character") << dir << QByteArray("/a\rb") << "";
+        QTest::newRow("refused: a NUL byte") << dir << QByteArray("/a\0b", 4) << "";
+        QTest::newRow("refused: a user before the host")
+            << dir << QByteArray("http://me@o.example/") << "";
+        QTest::newRow("refused: a port above 65535")
+            << dir << QByteArray("http://o.example:65536/") << "";
+        QTest::newRow("refused: port 0") << dir << QByteArray("http://o.example:0/") << "";
+        QTest::newRow("refused: a port with a sign")
+            << dir << QByteArray("http://o.example:+8/") << "";
+        QTest::newRow("refused: no host") << dir << QByteArray("http:///x") << "";
+        QTest::newRow("refused: a host of other characters")
+            << dir << QByteArray("http://a!b.example/") << "";
+        QTest::newRow("refused: a host with a blank") << dir << QByteArray("http://a b/") << "";
+        QTest::newRow("refused: brackets around no IPv6 address")
+            << dir << QByteArray("http://[v1.x]/") << "";
+        QTest::newRow("refused: an IPv6 address without brackets")
+            << dir << QByteArray("http://::1/") << "";
+        QTest::newRow("refused: the current address is not http")
+            << "ftp://h.example/x" << QByteArray("/y") << "";
+    }
+    void relocationsResolve() {
+        QFETCH(QString, current);
+        QFETCH(QByteArray, location);
+        QFETCH(QString, next);
+        const quarvel::http::Relocation step = quarvel::http::relocation(QUrl(current), location);
+        if (next.isEmpty()) {
+            QVERIFY2(step.refused(), qPrintable(step.next.toString()));
+            return;
+        }
+        QVERIFY2(!step.refused(), qPrintable(step.refusal));
+        QCOMPARE(step.next.toString(QUrl::FullyEncoded), next);
     }
 
     void answersAndWhatIsKept_data() {
@@ -88,6 +208,13 @@ private slots:
             << "/dir/info.txt" << QList<Reply>{relocate("sub/rel.txt"), ok("relative")}
             << int(Outcome::Success) << QByteArray("relative")
             << QList<QByteArray>{"GET /dir/info.txt HTTP/1.0", "GET /dir/sub/rel.txt HTTP/1.0"};
+        QTest::newRow("relative relocation with a fragment: the fragment is not sent")
+            << "/dir/info.txt" << QList<Reply>{relocate("next.txt#part"), ok("next")}
+            << int(Outcome::Success) << QByteArray("next")
+            << QList<QByteArray>{"GET /dir/info.txt HTTP/1.0", "GET /dir/next.txt HTTP/1.0"};
+        QTest::newRow("a relocation that cannot be followed ends the request")
+            << "/info.txt" << QList<Reply>{relocate("http://me@127.0.0.1:{PORT}/x"), ok("no")}
+            << int(Outcome::BadAddress) << kPrevious << once;
         QTest::newRow("Location with status 200 relocates too")
             << "/info.txt" << QList<Reply>{relocate("/b.txt", "200 OK"), ok("b")}
             << int(Outcome::Success) << QByteArray("b")
@@ -159,6 +286,10 @@ private slots:
         const Result result = quarvel::downloadFile(quickClient(client), server.url(path), file);
         QVERIFY2(int(result.outcome) == outcome, qPrintable(result.message));
         QVERIFY(!result.message.isEmpty());
+        if (result.outcome == Outcome::BadAddress)
+            QVERIFY2(
+                result.message.contains("relocation cannot be followed: the address names a user"),
+                qPrintable(result.message));
         QCOMPARE(testing::readFile(file), stored);
         QList<QByteArray> lines = server.requestLines();
         for (QByteArray& line : lines)
