@@ -78,9 +78,15 @@ private slots:
         QTest::newRow("first of two equal keys wins")
             << QByteArray("[Main]\nContent1=first\ncontent1=second\n") << present
             << QByteArray("Content1") << QByteArray("first");
-        QTest::newRow("a repeated section reads as one")
+        QTest::newRow("a repeated section is not read")
             << QByteArray("[Main]\nContent1=a\n[Other]\nx=y\n[MAIN]\nContent2=b\n") << present
-            << QByteArray("Content2") << QByteArray("b");
+            << QByteArray("Content2") << QByteArray("<none>");
+        QTest::newRow("the first section of a name is read")
+            << QByteArray("[Main]\nContent1=a\n[MAIN]\nContent1=b\n") << present
+            << QByteArray("Content1") << QByteArray("a");
+        QTest::newRow("an empty first section: absent, whatever follows")
+            << QByteArray("[Main]\n[Other]\nx=y\n[main]\nContent1=x\n") << int(State::NoEntries)
+            << QByteArray("Content1") << QByteArray("<none>");
         QTest::newRow("empty value equals a missing key")
             << QByteArray("[Main]\nContent1=\n") << present << QByteArray("Content1")
             << QByteArray("");
@@ -172,6 +178,9 @@ private slots:
         QTest::newRow("only the first of two equal keys")
             << QByteArray("[Main]\nAlwaysAutorun=1\nAlwaysAutorun=2\n")
             << QByteArray("[Main]\nAlwaysAutorun=0\nAlwaysAutorun=2\n");
+        QTest::newRow("of a repeated section, the first is written")
+            << QByteArray("[Main]\nA=1\n[Other]\nx=y\n[main]\nAlwaysAutorun=1\n")
+            << QByteArray("[Main]\nA=1\nAlwaysAutorun=0\n[Other]\nx=y\n[main]\nAlwaysAutorun=1\n");
         QTest::newRow("key in another section untouched")
             << QByteArray("[Other]\nAlwaysAutorun=1\n[Main]\nA=1\n")
             << QByteArray("[Other]\nAlwaysAutorun=1\n[Main]\nA=1\nAlwaysAutorun=0\n");

@@ -73,9 +73,14 @@ private slots:
         QTest::newRow("missing link")
             << QByteArray("[Main]\nContent1=x\n")
             << "F:1: warning: Link5 is missing: its link label opens nothing" << false;
-        QTest::newRow("a key again in a repeated section")
-            << complete("[Main]\nContent1=" + QByteArray(2100, 'a') + "\n")
-            << "F:46: warning: Content1 appears again; the first, on line 3, wins" << false;
+        QTest::newRow("a repeated section")
+            << complete("[main]\nContent1=second\n")
+            << "F:45: warning: [main] appears again: the ticker reads only the first, on line 1, "
+               "and ignores this one whole"
+            << false;
+        QTest::newRow("entries only in a repeated section")
+            << QByteArray("[Main]\n[Other]\nx=1\n[Main]\nContent1=x\n")
+            << "F:1: error: [Main] has no entries: the ticker will ignore this file" << true;
         QTest::newRow("value over 2047 bytes")
             << "[Main]\nScrollingInfo=" + QByteArray(2100, 'a') + "\n"
             << "F:2: warning: ScrollingInfo is 2100 bytes long; the ticker reads only the first "

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -170,11 +171,12 @@ void ProfileFile::parse(const QByteArray& bytes) {
     Section* current = nullptr;
     for (Line& line : scan(bytes)) {
         if (line.kind == Line::Kind::Header) {
+            // A name seen before opens nothing: its lines are skipped up to the next header.
+            const bool seen =
+                std::any_of(m_sections.cbegin(), m_sections.cend(),
+                            [&](const Section& s) { return sameName(s.name, line.name); });
             current = nullptr;
-            for (Section& section : m_sections)
-                if (sameName(section.name, line.name))
-                    current = &section;
-            if (!current) {
+            if (!seen) {
                 m_sections.append({line.name, {}});
                 current = &m_sections.last();
             }

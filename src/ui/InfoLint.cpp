@@ -205,8 +205,16 @@ QList<Finding> check(const QString& path) {
     for (const Line& line : lines) {
         if (line.kind == Line::Kind::Header) {
             anySection = true;
-            inMain = line.name.compare(quarvel::info::kSection, Qt::CaseInsensitive) == 0;
-            if (inMain && mainHeader == 0)
+            const bool isMain =
+                line.name.compare(quarvel::info::kSection, Qt::CaseInsensitive) == 0;
+            if (isMain && mainHeader != 0)
+                findings.append({line.number, Level::Warning,
+                                 QStringLiteral("[%1] appears again: the ticker reads only the "
+                                                "first, on line %2, and ignores this one whole")
+                                     .arg(QString::fromLatin1(line.name))
+                                     .arg(mainHeader)});
+            inMain = isMain && mainHeader == 0;
+            if (inMain)
                 mainHeader = line.number;
             continue;
         }
