@@ -240,6 +240,19 @@ private slots:
         QCOMPARE(quarvel::decodeInfoText(bytes, wasCut), text);
     }
 
+    void knowsWhichValuesItCut() {
+        QTemporaryDir dir;
+        ProfileFile reader(writeFile(dir, "[Main]\nA=" + QByteArray(2047, 'a') +
+                                              "\nB=" + QByteArray(2048, 'b') + "\nC=\"" +
+                                              QByteArray(2047, 'c') + "\"\nD=short\n"));
+        QVERIFY(!reader.wasCut("Main", "A")); // exactly the limit: whole
+        QVERIFY(reader.wasCut("main", "b"));
+        QVERIFY(!reader.wasCut("Main", "C")); // the quotes do not count
+        QVERIFY(!reader.wasCut("Main", "D"));
+        QVERIFY(!reader.wasCut("Main", "Missing"));
+        QVERIFY(!reader.wasCut("Other", "A"));
+    }
+
     void aValueCutInsideACharacterStillShows() {
         QTemporaryDir dir;
         // 2046 bytes of ASCII and a two-byte character: the cut falls inside it.

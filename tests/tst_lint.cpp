@@ -99,6 +99,11 @@ private slots:
                                         << "F:2: warning: Content2: a lone \"&\" underlines \" \" "
                                            "and is not drawn; write \"&&\" for an ampersand"
                                         << false;
+        QTest::newRow("2047 bytes, not cut, ending in a Windows-1252 letter")
+            << "[Main]\nContent2=" + QByteArray(2045, 'a') + "&\xE9\n"
+            << "F:2: warning: Content2: a lone \"&\" underlines \"\u00E9\" and is not drawn; "
+               "write \"&&\" for an ampersand"
+            << false;
         QTest::newRow("unclosed <b>")
             << QByteArray("[Main]\nScrollingInfo=<b>Sale all week\n")
             << "F:2: warning: ScrollingInfo: a <b> is never closed; the rest of the line is bold"

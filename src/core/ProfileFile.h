@@ -59,6 +59,9 @@ public:
     bool sectionExists(const QByteArray& section);
     QByteArray readString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& defaultValue = {});
+    // Whether readString gives the key's value cut to kMaxValue bytes: a value of exactly
+    // kMaxValue bytes may be whole, and only the reader knows.
+    bool wasCut(const QByteArray& section, const QByteArray& key);
 
     State state(const QByteArray& section);
     // The system's words for a file that could not be read; empty otherwise.
@@ -95,6 +98,7 @@ private:
     struct Entry {
         QByteArray key;
         QByteArray value;
+        bool cut = false;
     };
     struct Section {
         QByteArray name;
@@ -104,6 +108,7 @@ private:
     void load();
     void parse(const QByteArray& bytes);
     const Section* find(const QByteArray& section) const;
+    const Entry* find(const QByteArray& section, const QByteArray& key);
 
     QString m_path;
     bool m_loaded = false;

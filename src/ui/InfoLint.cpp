@@ -266,7 +266,7 @@ QList<Finding> check(const QString& path) {
         checkBytes(line, findings);
         const QByteArray read = line.value.left(quarvel::ProfileFile::kMaxValue);
         const QString text =
-            quarvel::decodeInfoText(read, read.size() == quarvel::ProfileFile::kMaxValue);
+            quarvel::decodeInfoText(read, line.value.size() > quarvel::ProfileFile::kMaxValue);
         if (isLinkKey(line.name)) {
             checkLink(line, text, findings);
         } else {

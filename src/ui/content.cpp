@@ -80,7 +80,7 @@ bool TTickerForm::DisplayDocument(quarvel::ProfileFile& info) {
         return false; // no document: everything stays as it is
     auto read = [&info](const QByteArray& key) {
         const QByteArray value = info.readString(kSection, key, {});
-        return quarvel::decodeInfoText(value, value.size() == quarvel::ProfileFile::kMaxValue);
+        return quarvel::decodeInfoText(value, info.wasCut(kSection, key));
     };
 
     AddLogLine(QStringLiteral(" : displaying new info"));
