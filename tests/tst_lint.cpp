@@ -45,6 +45,11 @@ private slots:
     void cleanFilesDrawNoFinding() {
         QTemporaryDir dir;
         QCOMPARE(formatted(write(dir, complete())), QStringList());
+        // Mail and bare www. addresses open as well.
+        QByteArray others = complete();
+        others.replace("Link1=https://www.quarvel.example/Link1", "Link1=mailto:a@quarvel.example");
+        others.replace("Link2=https://www.quarvel.example/Link2", "Link2=WWW.quarvel.example");
+        QCOMPARE(formatted(write(dir, others)), QStringList());
         QCOMPARE(formatted(QStringLiteral(QUARVEL_SOURCE_DIR "/examples/info.txt")), QStringList());
     }
 
@@ -122,11 +127,14 @@ private slots:
         QTest::newRow("empty link")
             << QByteArray("[Main]\nLink1=\n")
             << "F:2: warning: Link1 is empty: a click on its label opens nothing" << false;
-        QTest::newRow("link that is no web address")
+        QTest::newRow("link that will not open")
             << QByteArray("[Main]\nLink2=C:\\prices.pdf\n")
-            << "F:2: warning: Link2 is not an http or https address; it is handed to the desktop's "
-               "opener as it is"
+            << "F:2: warning: Link2 will not open: a click opens only web and mail addresses "
+               "(http:, https:, mailto: or www.)"
             << false;
+        QTest::newRow("a file address will not open")
+            << QByteArray("[Main]\nLink3=file:///home/me/prices.pdf\n")
+            << "F:2: warning: Link3 will not open:" << false;
         QTest::newRow("bytes that are not text") << QByteArray("[Main]\nContent2=caf\x81\n")
                                                  << "F:2: warning: Content2 holds the byte 0x81, "
                                                     "which is neither UTF-8 nor Windows-1252 text"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "DesktopOpener.h"
 #include "InfoKeys.h"
 #include "ProfileFile.h"
 #include "TextCodec.h"
@@ -143,11 +144,10 @@ void checkLink(const Line& line, const QString& target, QList<Finding>& findings
              QStringLiteral("%1 is empty: a click on its label opens nothing").arg(key)});
         return;
     }
-    if (!target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
-        !target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    if (!quarvel::desktopTarget(target))
         findings.append({line.number, Level::Warning,
-                         QStringLiteral("%1 is not an http or https address; it is handed to the "
-                                        "desktop's opener as it is")
+                         QStringLiteral("%1 will not open: a click opens only web and mail "
+                                        "addresses (http:, https:, mailto: or www.)")
                              .arg(key)});
 }
 
