@@ -150,6 +150,17 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
     }
 
+    void aServerThatKeepsTheConnectionOpenStillUpdatesTheTicker() {
+        testing::writeFile(content::infoFilePath(), kOnDisk);
+        ScriptedServer server({{"HTTP/1.0 200 OK\r\nContent-Length: " +
+                                    QByteArray::number(kServed.size()) + "\r\n\r\n" + kServed,
+                                Reply::End::StaySilent}});
+        auto form = ticker(server);
+        form->UpdateInfo();
+        QCOMPARE(form->content1->caption(), QString("Served"));
+        QCOMPARE(testing::readFile(content::infoFilePath()), kServed);
+    }
+
     void theLoopKeepsTheStripAliveWhileItWaits() {
         ScriptedServer server({served(kServed, 500)});
         auto form = ticker(server);

@@ -99,6 +99,24 @@ private slots:
         QTest::newRow("body longer than Content-Length: all kept")
             << "/info.txt" << QList<Reply>{ok("0123456789", "Content-Length: 4\r\n")}
             << int(Outcome::Success) << QByteArray("0123456789") << once;
+        const auto open = Reply::End::StaySilent;
+        QTest::newRow("all of Content-Length, then the connection stays open: stored")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nbody", open}}
+            << int(Outcome::Success) << QByteArray("body") << once;
+        QTest::newRow("more than Content-Length, then open: all kept")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n0123456789", open}}
+            << int(Outcome::Success) << QByteArray("0123456789") << once;
+        QTest::newRow("more than Content-Length after a short pause, then open: all kept")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n0123456789", open, 42,
+                             100}}
+            << int(Outcome::Success) << QByteArray("0123456789") << once;
+        QTest::newRow("part of Content-Length, then open: timed out")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n0123", open}}
+            << int(Outcome::TimedOut) << kPrevious << once;
         QTest::newRow("body shorter than Content-Length: broken")
             << "/info.txt" << QList<Reply>{ok("0123", "Content-Length: 10\r\n")}
             << int(Outcome::BrokenBody) << kPrevious << once;
@@ -224,6 +242,21 @@ private slots:
         QCOMPARE(result.outcome, Outcome::TimedOut);
         QVERIFY(result.message.contains("in all"));
         QVERIFY(clock.elapsed() < 5000);
+    }
+
+    // A server that keeps the connection open after the body it announced: the request
+    // ends well before the no-data limit would strike.
+    void aQuietConnectionAfterTheWholeBodyEndsTheRequestSoon() {
+        ScriptedServer server(
+            {{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nwhole", Reply::End::StaySilent}});
+        HttpClient client;
+        client.limits.idleMs = 10000;
+        client.limits.totalMs = 6000; // strikes first unless the quiet time is shorter
+        QBuffer body;
+        body.open(QIODevice::WriteOnly);
+        const Result result = client.get(server.url(), &body);
+        QVERIFY2(result.ok(), qPrintable(result.message));
+        QCOMPARE(body.data(), QByteArray("whole"));
     }
 
     void aSecondRequestWhileOneRunsIsTurnedAway() {
