@@ -140,8 +140,8 @@ private slots:
             << int(Outcome::ConnectionFailed) << kPrevious << once;
         QTest::newRow("CR and LF in separate reads, bare LF lines")
             << "/info.txt"
-            << QList<Reply>{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", Reply::End::Close,
-                             16, 50}}
+            << QList<Reply>{{"HTTP/1.1 200 OK\r\nContent-Length: 2\n\nok", Reply::End::Close, 16,
+                             50}}
             << int(Outcome::Success) << QByteArray("ok") << once;
         QTest::newRow("silent server: timed out")
             << "/info.txt" << QList<Reply>{{"", Reply::End::StaySilent}} << int(Outcome::TimedOut)
