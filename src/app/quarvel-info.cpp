@@ -1,5 +1,6 @@
 // quarvel-info: the info file publisher's companion to the ticker.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QStringList>
 
@@ -37,19 +38,22 @@ const char* const kUsage =
     "  fetch URL FILE [--lint] [--timeout SECONDS]\n"
     "              Download URL into FILE exactly as the ticker downloads its info\n"
     "              file: the same request, relocations (at most 10), time limits and\n"
-    "              checks. FILE is replaced only by a complete answer; after any failure\n"
-    "              it is kept as it was. Prints one line saying what happened.\n"
+    "              checks. FILE is replaced only by a complete answer, and not by one\n"
+    "              that holds no info document while FILE holds one; an answer that is\n"
+    "              what FILE holds leaves it untouched. After any failure FILE is kept\n"
+    "              as it was, or not made. Prints one line saying what happened.\n"
     "              With --lint, then checks what was downloaded, as lint does.\n"
     "              --timeout gives up after that many seconds in all (the ticker's\n"
     "              limit, 25 seconds, by default).\n"
-    "              Exit code 0 when FILE was replaced (and, with --lint, has no\n"
+    "              Exit code 0 when FILE holds the answer (and, with --lint, has no\n"
     "              errors), 1 otherwise.\n"
     "  lint FILE   Check FILE for what the ticker would do with it unnoticed: ignore\n"
     "              the whole file, ignore a key (typos are named), leave a label blank,\n"
     "              cut a value at 2047 bytes or cut text off at its box or the window's\n"
     "              edge (in pixels, with the ticker's own fonts), underline a letter for\n"
-    "              a lone '&', run bold to the end for an unclosed <b>, hand the desktop\n"
-    "              a link that is no web address, show bytes that are not text.\n"
+    "              a lone '&', run bold to the end for an unclosed <b>, not open a\n"
+    "              link (only http:, https:, mailto: and www. addresses open), show\n"
+    "              bytes that are not text.\n"
     "              One line per finding, FILE:LINE: error|warning: message. Exit code 1\n"
     "              when there is an error (the ticker would ignore the file), else 0.\n"
     "  preview FILE -o OUT.png [--view full|minimum] [--step N]\n"
@@ -131,15 +135,28 @@ int fetch(QStringList arguments) {
         (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return usageError(
             QStringLiteral("'%1' is not an http or https address.").arg(arguments[0]));
+    const bool existed = QFileInfo::exists(path);
     try {
-        const quarvel::http::Result result = quarvel::downloadFile(client, url, path);
-        if (result.ok()) {
-            std::printf("%s stored in %s\n", qPrintable(result.message), qPrintable(path));
+        const quarvel::DownloadResult result = quarvel::downloadFile(client, url, path);
+        using quarvel::Stored;
+        if (result.stored == Stored::Replaced || result.stored == Stored::Unchanged) {
+            if (result.stored == Stored::Replaced)
+                std::printf("%s stored in %s\n", qPrintable(result.message), qPrintable(path));
+            else
+                std::printf("%s, the same as %s holds already; the file was left as it was\n",
+                            qPrintable(result.message), qPrintable(path));
             std::fflush(stdout);
             return thenLint ? lintFile(path) : 0;
         }
-        std::printf("Download failed: %s; %s kept as it was.\n", qPrintable(result.message),
-                    qPrintable(path));
+        if (result.stored == Stored::KeptDocument)
+            std::printf("Not stored: %s; %s holds one and was kept as it was.\n",
+                        qPrintable(result.message), qPrintable(path));
+        else if (existed)
+            std::printf("Download failed: %s; %s kept as it was.\n", qPrintable(result.message),
+                        qPrintable(path));
+        else
+            std::printf("Download failed: %s; %s was not made.\n", qPrintable(result.message),
+                        qPrintable(path));
     } catch (const quarvel::LocalCopyError& error) {
         std::printf("Download not started: %s.\n", error.what());
     }

@@ -26,14 +26,39 @@ public:
     ExclusiveFile(const ExclusiveFile&) = delete;
     ExclusiveFile& operator=(const ExclusiveFile&) = delete;
 
+    int handle() const { return m_fd; }
+    // Whether there was no file before this holder made it (empty, with the user's usual
+    // mode).
+    bool created() const { return m_created; }
+    // Removes the file again if this holder made it, so that nothing is left behind.
+    void removeIfCreated();
+
 private:
+    QString m_path;
     int m_fd = -1;
+    bool m_created = false;
+};
+
+// What a download did to its file.
+enum class Stored {
+    Nothing,      // the request failed: the file is as it was, or still not there
+    Replaced,     // the body replaced the file, or is the new file
+    Unchanged,    // the body is what the file already held: the file was not touched
+    KeptDocument, // the body holds no info document and the file does: the file was kept
+};
+
+struct DownloadResult : http::Result {
+    Stored stored = Stored::Nothing;
 };
 
 // Downloads `url` into the file at `path` with `client`, holding the file exclusively
-// while the request runs. The body goes to a new file beside it that replaces the file
-// only after a complete response; every failure keeps the previous file as it was.
-// Throws LocalCopyError, before any request, when the file cannot be held.
-http::Result downloadFile(http::HttpClient& client, const QUrl& url, const QString& path);
+// while the request runs. The body is compared with the file as it arrives; from the first
+// difference on it goes to a new file beside it, which replaces the file, with the old
+// file's mode (or the user's usual mode for a new file), only after a complete response.
+// A body the file already holds touches nothing on disk; a body without an info document
+// does not replace a file that holds one; every failure keeps the previous file as it was,
+// and leaves no file where there was none. Throws LocalCopyError, before any request, when
+// the file cannot be held or no new file can be made beside it.
+DownloadResult downloadFile(http::HttpClient& client, const QUrl& url, const QString& path);
 
 } // namespace quarvel

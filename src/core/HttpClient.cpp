@@ -6,6 +6,8 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 #include "QuitGate.h"
 #include "Relocation.h"
 
@@ -32,8 +34,7 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent) {
         timer->setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this,
             [this] { onTimeout(QStringLiteral("connecting"), limits.connectMs); });
-    connect(&m_idleTimer, &QTimer::timeout, this,
-            [this] { onTimeout(QStringLiteral("waiting for data"), limits.idleMs); });
+    connect(&m_idleTimer, &QTimer::timeout, this, &HttpClient::onIdle);
     connect(&m_totalTimer, &QTimer::timeout, this,
             [this] { onTimeout(QStringLiteral("in all"), limits.totalMs); });
 }
@@ -138,7 +139,8 @@ void HttpClient::onReadyRead() {
     m_idleTimer.start(limits.idleMs);
     const QByteArray data = m_socket->readAll();
     if (m_inBody) {
-        deliver(data);
+        if (deliver(data) && bodyComplete())
+            m_idleTimer.start(std::min(limits.quietAfterBodyMs, limits.idleMs));
         return;
     }
     const qsizetype taken = m_reader->feed(data);
@@ -146,9 +148,24 @@ void HttpClient::onReadyRead() {
         return finish(Outcome::BadResponse, m_reader->failure());
     if (m_reader->state() == ResponseReader::State::Complete) {
         headerComplete();
-        if (m_inBody)
-            deliver(QByteArrayView(data).sliced(taken));
+        if (m_inBody && deliver(QByteArrayView(data).sliced(taken)) && bodyComplete())
+            m_idleTimer.start(std::min(limits.quietAfterBodyMs, limits.idleMs));
     }
+}
+
+bool HttpClient::bodyComplete() const {
+    const auto& expected = m_reader->contentLength();
+    return m_inBody && expected && m_result.bodyBytes >= *expected;
+}
+
+void HttpClient::onIdle() {
+    if (!m_busy)
+        return;
+    // A server may keep the connection open after the body it announced; once all of it
+    // has come, a quiet connection ends the request.
+    if (bodyComplete())
+        return finish(Outcome::Success, {});
+    onTimeout(QStringLiteral("waiting for data"), limits.idleMs);
 }
 
 void HttpClient::headerComplete() {

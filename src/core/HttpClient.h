@@ -58,16 +58,22 @@ struct Result {
 // beginning with "/" on the same server, or a path relative to the current one; at most
 // maxRelocations times. A relocation that relocation() refuses ends the request.
 // A Content-Length of 0 means no body; otherwise the body is every byte until the server
-// closes the connection (more than Content-Length is kept, less is a broken body). Status
-// 400 and above is an error, read no further than the header. Every request ends: the
-// lookup and connection, the time without any data and the whole request are bounded.
+// closes the connection (more than Content-Length is kept, less is a broken body). A server
+// that keeps the connection open once Content-Length bytes have come ends the request as a
+// success when it has been quiet for quietAfterBodyMs. Status 400 and above is an error,
+// read no further than the header. Every request ends: the lookup and connection, the time
+// without any data and the whole request are bounded.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
     struct Limits {
         int connectMs = 10000; // lookup, connection and TLS handshake
         int idleMs = 10000;    // no data at all for this long
-        int totalMs = 25000;   // the whole request, relocations included
+        // No data for this long (or idleMs, if shorter) after all of Content-Length: the
+        // body is complete. Long enough for more bytes sent in the same go over a poor line
+        // (a TCP retransmission waits at least a second), short beside idleMs.
+        int quietAfterBodyMs = 2000;
+        int totalMs = 25000; // the whole request, relocations included
         int maxRelocations = 10;
     };
 
@@ -103,6 +109,8 @@ private:
     void onClosed();
     void onSocketError();
     void onTimeout(const QString& phase, int ms);
+    void onIdle();
+    bool bodyComplete() const;
     void headerComplete();
     bool deliver(QByteArrayView body);
     void finish(Outcome outcome, const QString& message);

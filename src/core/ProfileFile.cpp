@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -170,11 +171,12 @@ void ProfileFile::parse(const QByteArray& bytes) {
     Section* current = nullptr;
     for (Line& line : scan(bytes)) {
         if (line.kind == Line::Kind::Header) {
+            // A name seen before opens nothing: its lines are skipped up to the next header.
+            const bool seen =
+                std::any_of(m_sections.cbegin(), m_sections.cend(),
+                            [&](const Section& s) { return sameName(s.name, line.name); });
             current = nullptr;
-            for (Section& section : m_sections)
-                if (sameName(section.name, line.name))
-                    current = &section;
-            if (!current) {
+            if (!seen) {
                 m_sections.append({line.name, {}});
                 current = &m_sections.last();
             }
@@ -186,8 +188,9 @@ void ProfileFile::parse(const QByteArray& bytes) {
         for (const Entry& existing : std::as_const(current->entries))
             known = known || sameName(existing.key, line.name);
         if (!known) {
+            const bool cut = line.value.size() > kMaxValue;
             line.value.truncate(kMaxValue);
-            current->entries.append({line.name, line.value});
+            current->entries.append({line.name, line.value, cut});
         }
     }
 }
@@ -218,14 +221,24 @@ bool ProfileFile::sectionExists(const QByteArray& section) {
     return state(section) == State::Present;
 }
 
-QByteArray ProfileFile::readString(const QByteArray& section, const QByteArray& key,
-                                   const QByteArray& defaultValue) {
+const ProfileFile::Entry* ProfileFile::find(const QByteArray& section, const QByteArray& key) {
     load();
     if (const Section* found = find(section))
         for (const Entry& entry : found->entries)
             if (sameName(entry.key, key))
-                return entry.value;
-    return defaultValue;
+                return &entry;
+    return nullptr;
+}
+
+QByteArray ProfileFile::readString(const QByteArray& section, const QByteArray& key,
+                                   const QByteArray& defaultValue) {
+    const Entry* entry = find(section, key);
+    return entry ? entry->value : defaultValue;
+}
+
+bool ProfileFile::wasCut(const QByteArray& section, const QByteArray& key) {
+    const Entry* entry = find(section, key);
+    return entry && entry->cut;
 }
 
 std::optional<QByteArray> ProfileFile::withEntry(const QByteArray& bytes, const QByteArray& section,

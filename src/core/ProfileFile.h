@@ -23,8 +23,10 @@ namespace quarvel {
 //   value the rest of the line, each without blanks at its ends. A value wrapped in one
 //   pair of matching quotes (" or ') loses them. Lines without "=", lines with an empty
 //   key and entries before the first header are no entries.
-// - Section and key names match without regard to ASCII case. A section that appears twice
-//   reads as one; of two entries with the same key, the first wins.
+// - Section and key names match without regard to ASCII case. Only the first section of a
+//   name is read: a later section with the same name, in any case, is skipped whole, so its
+//   keys are not found and its entries do not make the section present. Of two entries
+//   with the same key, the first wins.
 // - Values are passed on byte for byte, cut to their first 2047 bytes. A missing key reads
 //   as the default the caller gives.
 // - A section is present when it holds at least one entry. A missing, unreadable or empty
@@ -37,7 +39,8 @@ namespace quarvel {
 // - A missing file is created with just the section header and the entry.
 // - In an existing file the key's first entry in the section is replaced in place, or,
 //   when the section has no such key, the entry is added after the section's last entry; a
-//   missing section is appended at the end. Every other line is kept byte for byte, and new
+//   missing section is appended at the end. Of a section that appears twice, only the first
+//   is written, as only the first is read. Every other line is kept byte for byte, and new
 //   lines use the file's own line ends (CR LF for a new file).
 // - The file is replaced as a whole (a new file renamed over it), so a crash never leaves
 //   half a file.
@@ -56,6 +59,9 @@ public:
     bool sectionExists(const QByteArray& section);
     QByteArray readString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& defaultValue = {});
+    // Whether readString gives the key's value cut to kMaxValue bytes: a value of exactly
+    // kMaxValue bytes may be whole, and only the reader knows.
+    bool wasCut(const QByteArray& section, const QByteArray& key);
 
     State state(const QByteArray& section);
     // The system's words for a file that could not be read; empty otherwise.
@@ -92,6 +98,7 @@ private:
     struct Entry {
         QByteArray key;
         QByteArray value;
+        bool cut = false;
     };
     struct Section {
         QByteArray name;
@@ -101,6 +108,7 @@ private:
     void load();
     void parse(const QByteArray& bytes);
     const Section* find(const QByteArray& section) const;
+    const Entry* find(const QByteArray& section, const QByteArray& key);
 
     QString m_path;
     bool m_loaded = false;

@@ -23,7 +23,7 @@ std::optional<InfoDocument> readDocument(ProfileFile& file) {
         return std::nullopt;
     auto read = [&file](const QByteArray& key) {
         const QByteArray value = file.readString(kSection, key, {});
-        return decodeInfoText(value, value.size() == ProfileFile::kMaxValue);
+        return decodeInfoText(value, file.wasCut(kSection, key));
     };
     InfoDocument document;
     document.scrollingInfo = read(kScrollingInfo);

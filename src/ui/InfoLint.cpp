@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "DesktopOpener.h"
 #include "InfoKeys.h"
 #include "ProfileFile.h"
 #include "TextCodec.h"
@@ -144,11 +145,10 @@ void checkLink(const Line& line, const QString& target, QList<Finding>& findings
              QStringLiteral("%1 is empty: a click on its label opens nothing").arg(key)});
         return;
     }
-    if (!target.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) &&
-        !target.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    if (!quarvel::desktopTarget(target))
         findings.append({line.number, Level::Warning,
-                         QStringLiteral("%1 is not an http or https address; it is handed to the "
-                                        "desktop's opener as it is")
+                         QStringLiteral("%1 will not open: a click opens only web and mail "
+                                        "addresses (http:, https:, mailto: or www.)")
                              .arg(key)});
 }
 
@@ -206,8 +206,16 @@ QList<Finding> check(const QString& path) {
     for (const Line& line : lines) {
         if (line.kind == Line::Kind::Header) {
             anySection = true;
-            inMain = line.name.compare(quarvel::info::kSection, Qt::CaseInsensitive) == 0;
-            if (inMain && mainHeader == 0)
+            const bool isMain =
+                line.name.compare(quarvel::info::kSection, Qt::CaseInsensitive) == 0;
+            if (isMain && mainHeader != 0)
+                findings.append({line.number, Level::Warning,
+                                 QStringLiteral("[%1] appears again: the ticker reads only the "
+                                                "first, on line %2, and ignores this one whole")
+                                     .arg(QString::fromLatin1(line.name))
+                                     .arg(mainHeader)});
+            inMain = isMain && mainHeader == 0;
+            if (inMain)
                 mainHeader = line.number;
             continue;
         }
@@ -259,7 +267,7 @@ QList<Finding> check(const QString& path) {
         checkBytes(line, findings);
         const QByteArray read = line.value.left(quarvel::ProfileFile::kMaxValue);
         const QString text =
-            quarvel::decodeInfoText(read, read.size() == quarvel::ProfileFile::kMaxValue);
+            quarvel::decodeInfoText(read, line.value.size() > quarvel::ProfileFile::kMaxValue);
         if (isLinkKey(line.name)) {
             checkLink(line, text, findings);
         } else {

@@ -5,8 +5,8 @@
 
 // Checks an info file for what its readers would miss: a file the ticker ignores, keys it
 // does not read, text cut off at a label's box or the window's edge (measured with the
-// ticker's own fonts and layout), stray ampersands and bold markers, link targets the
-// desktop may not open, bytes that are not text.
+// ticker's own fonts and layout), stray ampersands and bold markers, links that will not
+// open, bytes that are not text.
 namespace quarvel::lint {
 
 struct Finding {

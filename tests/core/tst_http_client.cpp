@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "Connectivity.h"
 #include "Download.h"
 #include "HttpClient.h"
@@ -20,7 +22,9 @@ using quarvel::http::Result;
 
 namespace {
 
-const QByteArray kPrevious = "[Main]\r\nContent1=previous\r\n";
+// The file before each download. It holds no info document, so that any complete answer
+// replaces it; keeping a document against an answer without one is tried on its own.
+const QByteArray kPrevious = "previous\r\n";
 
 Reply ok(const QByteArray& body, const QByteArray& headers = {}) {
     return {"HTTP/1.0 200 OK\r\n" + headers + "\r\n" + body};
@@ -226,6 +230,24 @@ private slots:
         QTest::newRow("body longer than Content-Length: all kept")
             << "/info.txt" << QList<Reply>{ok("0123456789", "Content-Length: 4\r\n")}
             << int(Outcome::Success) << QByteArray("0123456789") << once;
+        const auto open = Reply::End::StaySilent;
+        QTest::newRow("all of Content-Length, then the connection stays open: stored")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nbody", open}}
+            << int(Outcome::Success) << QByteArray("body") << once;
+        QTest::newRow("more than Content-Length, then open: all kept")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n0123456789", open}}
+            << int(Outcome::Success) << QByteArray("0123456789") << once;
+        QTest::newRow("more than Content-Length after a short pause, then open: all kept")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\n0123456789", open, 42,
+                             100}}
+            << int(Outcome::Success) << QByteArray("0123456789") << once;
+        QTest::newRow("part of Content-Length, then open: timed out")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\n0123", open}}
+            << int(Outcome::TimedOut) << kPrevious << once;
         QTest::newRow("body shorter than Content-Length: broken")
             << "/info.txt" << QList<Reply>{ok("0123", "Content-Length: 10\r\n")}
             << int(Outcome::BrokenBody) << kPrevious << once;
@@ -249,8 +271,8 @@ private slots:
             << int(Outcome::ConnectionFailed) << kPrevious << once;
         QTest::newRow("CR and LF in separate reads, bare LF lines")
             << "/info.txt"
-            << QList<Reply>{{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", Reply::End::Close,
-                             16, 50}}
+            << QList<Reply>{{"HTTP/1.1 200 OK\r\nContent-Length: 2\n\nok", Reply::End::Close, 16,
+                             50}}
             << int(Outcome::Success) << QByteArray("ok") << once;
         QTest::newRow("silent server: timed out")
             << "/info.txt" << QList<Reply>{{"", Reply::End::StaySilent}} << int(Outcome::TimedOut)
@@ -298,6 +320,98 @@ private slots:
         QCOMPARE(lines, requested);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"info.txt"}); // no leftovers
         QVERIFY(!client.isBusy());
+    }
+
+    void comparesTheBodyWithTheFile_data() {
+        QTest::addColumn<QByteArray>("before"); // "<none>": no file
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QByteArray>("after");
+        using quarvel::Stored;
+        const QByteArray head = "HTTP/1.0 200 OK\r\n\r\n";
+        QByteArray big; // no info document
+        for (int i = 0; big.size() < 50000; ++i)
+            big += "line " + QByteArray::number(i) + "\n";
+        QByteArray changed = big;
+        changed[40000] = '#';
+        const QByteArray document = "[Main]\r\nContent1=a\r\n";
+        const int unchanged = int(Stored::Unchanged);
+        const int replaced = int(Stored::Replaced);
+        QTest::newRow("the same bytes") << big << ok(big) << unchanged << big;
+        QTest::newRow("the same bytes in two reads")
+            << big << Reply{head + big, Reply::End::Close, head.size() + 20000, 50} << unchanged
+            << big;
+        QTest::newRow("empty, as the file is")
+            << QByteArray() << ok("") << unchanged << QByteArray();
+        QTest::newRow("the same document") << document << ok(document) << unchanged << document;
+        QTest::newRow("shorter: the file's first part")
+            << big << ok(big.left(30000)) << replaced << big.left(30000);
+        QTest::newRow("longer: the file and more")
+            << big << ok(big + "more") << replaced << big + "more";
+        QTest::newRow("a different first byte")
+            << big << ok("#" + big.mid(1)) << replaced << "#" + big.mid(1);
+        QTest::newRow("a different byte after 40,000 the same")
+            << big << ok(changed) << replaced << changed;
+        QTest::newRow("a difference in the second read")
+            << big << Reply{head + changed, Reply::End::Close, head.size() + 30000, 50} << replaced
+            << changed;
+        QTest::newRow("no file before") << QByteArray("<none>") << ok(big) << replaced << big;
+        QTest::newRow("no file before, an empty body")
+            << QByteArray("<none>") << ok("") << replaced << QByteArray();
+        QTest::newRow("no document before, none in the body")
+            << QByteArray("<html>old</html>") << ok("<html>new</html>") << replaced
+            << QByteArray("<html>new</html>");
+        QTest::newRow("a document, a body with another")
+            << document << ok("[main]\nPrice1=2\n") << replaced << QByteArray("[main]\nPrice1=2\n");
+        QTest::newRow("a document, a body without one")
+            << document << ok("<html>login</html>") << int(Stored::KeptDocument) << document;
+        QTest::newRow("a document, an empty body")
+            << document << Reply{head.chopped(2) + "Content-Length: 0\r\n\r\n"}
+            << int(Stored::KeptDocument) << document;
+    }
+    void comparesTheBodyWithTheFile() {
+        QFETCH(QByteArray, before);
+        QFETCH(Reply, reply);
+        QFETCH(int, stored);
+        QFETCH(QByteArray, after);
+        ScriptedServer server({reply});
+        QTemporaryDir dir;
+        const QString file = dir.filePath("info.txt");
+        if (before != "<none>")
+            testing::writeFile(file, before);
+        struct stat old {};
+        const bool existed = ::stat(QFile::encodeName(file).constData(), &old) == 0;
+        HttpClient client;
+        const quarvel::DownloadResult result =
+            quarvel::downloadFile(quickClient(client), server.url(), file);
+        QVERIFY2(result.ok(), qPrintable(result.message));
+        QCOMPARE(int(result.stored), stored);
+        QCOMPARE(testing::readFile(file), after);
+        const bool untouched = stored != int(quarvel::Stored::Replaced);
+        struct stat now {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &now), 0);
+        if (existed)
+            QCOMPARE(now.st_ino == old.st_ino, untouched); // the same file, not a new one
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"info.txt"});
+    }
+
+    void aFailedDownloadLeavesNoFileWhereThereWasNone_data() {
+        QTest::addColumn<Reply>("reply");
+        QTest::newRow("404") << Reply{"HTTP/1.0 404 Not Found\r\n\r\n"};
+        QTest::newRow("broken body")
+            << Reply{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n[Main]\r\n"};
+        QTest::newRow("silent") << Reply{"HTTP/1.0 200 OK\r\n\r\n[Ma", Reply::End::StaySilent};
+    }
+    void aFailedDownloadLeavesNoFileWhereThereWasNone() {
+        QFETCH(Reply, reply);
+        ScriptedServer server({reply});
+        QTemporaryDir dir;
+        HttpClient client;
+        const quarvel::DownloadResult result =
+            quarvel::downloadFile(quickClient(client), server.url(), dir.filePath("info.txt"));
+        QVERIFY(!result.ok());
+        QCOMPARE(result.stored, quarvel::Stored::Nothing);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     // A download killed before it finished leaves its new file beside the info file; the
@@ -355,6 +469,21 @@ private slots:
         QCOMPARE(result.outcome, Outcome::TimedOut);
         QVERIFY(result.message.contains("in all"));
         QVERIFY(clock.elapsed() < 5000);
+    }
+
+    // A server that keeps the connection open after the body it announced: the request
+    // ends well before the no-data limit would strike.
+    void aQuietConnectionAfterTheWholeBodyEndsTheRequestSoon() {
+        ScriptedServer server(
+            {{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nwhole", Reply::End::StaySilent}});
+        HttpClient client;
+        client.limits.idleMs = 10000;
+        client.limits.totalMs = 6000; // strikes first unless the quiet time is shorter
+        QBuffer body;
+        body.open(QIODevice::WriteOnly);
+        const Result result = client.get(server.url(), &body);
+        QVERIFY2(result.ok(), qPrintable(result.message));
+        QCOMPARE(body.data(), QByteArray("whole"));
     }
 
     void aSecondRequestWhileOneRunsIsTurnedAway() {

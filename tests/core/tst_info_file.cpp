@@ -78,9 +78,15 @@ private slots:
         QTest::newRow("first of two equal keys wins")
             << QByteArray("[Main]\nContent1=first\ncontent1=second\n") << present
             << QByteArray("Content1") << QByteArray("first");
-        QTest::newRow("a repeated section reads as one")
+        QTest::newRow("a repeated section is not read")
             << QByteArray("[Main]\nContent1=a\n[Other]\nx=y\n[MAIN]\nContent2=b\n") << present
-            << QByteArray("Content2") << QByteArray("b");
+            << QByteArray("Content2") << QByteArray("<none>");
+        QTest::newRow("the first section of a name is read")
+            << QByteArray("[Main]\nContent1=a\n[MAIN]\nContent1=b\n") << present
+            << QByteArray("Content1") << QByteArray("a");
+        QTest::newRow("an empty first section: absent, whatever follows")
+            << QByteArray("[Main]\n[Other]\nx=y\n[main]\nContent1=x\n") << int(State::NoEntries)
+            << QByteArray("Content1") << QByteArray("<none>");
         QTest::newRow("empty value equals a missing key")
             << QByteArray("[Main]\nContent1=\n") << present << QByteArray("Content1")
             << QByteArray("");
@@ -172,6 +178,9 @@ private slots:
         QTest::newRow("only the first of two equal keys")
             << QByteArray("[Main]\nAlwaysAutorun=1\nAlwaysAutorun=2\n")
             << QByteArray("[Main]\nAlwaysAutorun=0\nAlwaysAutorun=2\n");
+        QTest::newRow("of a repeated section, the first is written")
+            << QByteArray("[Main]\nA=1\n[Other]\nx=y\n[main]\nAlwaysAutorun=1\n")
+            << QByteArray("[Main]\nA=1\nAlwaysAutorun=0\n[Other]\nx=y\n[main]\nAlwaysAutorun=1\n");
         QTest::newRow("key in another section untouched")
             << QByteArray("[Other]\nAlwaysAutorun=1\n[Main]\nA=1\n")
             << QByteArray("[Other]\nAlwaysAutorun=1\n[Main]\nA=1\nAlwaysAutorun=0\n");
@@ -229,6 +238,19 @@ private slots:
         QFETCH(bool, wasCut);
         QFETCH(QString, text);
         QCOMPARE(quarvel::decodeInfoText(bytes, wasCut), text);
+    }
+
+    void knowsWhichValuesItCut() {
+        QTemporaryDir dir;
+        ProfileFile reader(writeFile(dir, "[Main]\nA=" + QByteArray(2047, 'a') +
+                                              "\nB=" + QByteArray(2048, 'b') + "\nC=\"" +
+                                              QByteArray(2047, 'c') + "\"\nD=short\n"));
+        QVERIFY(!reader.wasCut("Main", "A")); // exactly the limit: whole
+        QVERIFY(reader.wasCut("main", "b"));
+        QVERIFY(!reader.wasCut("Main", "C")); // the quotes do not count
+        QVERIFY(!reader.wasCut("Main", "D"));
+        QVERIFY(!reader.wasCut("Main", "Missing"));
+        QVERIFY(!reader.wasCut("Other", "A"));
     }
 
     void aValueCutInsideACharacterStillShows() {

@@ -143,7 +143,8 @@ private slots:
     void longAndEncodedValues() {
         testing::writeFile(info, "[Main]\nContent1=" + QByteArray(3000, 'x') +
                                      "\nContent2=Caf\xE9\nContent3=Caf\xC3\xA9\nContent4=" +
-                                     QByteArray(2046, 'a') + "\xC3\xA9\n");
+                                     QByteArray(2046, 'a') +
+                                     "\xC3\xA9\nContent5=" + QByteArray(2046, 'a') + "\xE9\n");
         testing::TickerFixture ticker;
         TTickerForm& form = ticker.form();
         form.DisplayInfo();
@@ -151,6 +152,8 @@ private slots:
         QCOMPARE(form.content2->caption(), QString::fromUtf8("Café"));
         QCOMPARE(form.Content3->caption(), QString::fromUtf8("Café"));
         QCOMPARE(form.Content4->caption(), QString(2046, 'a')); // cut inside the é
+        // Exactly 2047 bytes, not cut: the last one is a Windows-1252 letter.
+        QCOMPARE(form.Content5->caption(), QString(2046, 'a') + QChar(0xE9));
     }
 
     void theSeedReplacesTheInfoFileAfterItWasShown() {

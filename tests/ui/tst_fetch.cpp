@@ -1,7 +1,13 @@
 #include <QAction>
+#include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Download.h"
 #include "HttpClient.h"
@@ -20,6 +26,61 @@ Reply served(const QByteArray& body = kServed, int pauseMs = 0) {
     const QByteArray bytes = "HTTP/1.0 200 OK\r\n\r\n" + body;
     return {bytes, Reply::End::Close, pauseMs > 0 ? 19 : -1, pauseMs};
 }
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        qFatal("cannot stat %s", qPrintable(path));
+    return st;
+}
+
+// Makes a folder refuse new files for as long as it lives: by its mode, or, for root, whom
+// the mode does not stop, by the immutable flag. ok() is false where neither works.
+class NoNewFiles {
+public:
+    explicit NoNewFiles(const QString& folder) : m_folder(QFile::encodeName(folder)) {
+        m_mode = statOf(folder).st_mode & 07777;
+        ::chmod(m_folder.constData(), 0555);
+        if (canCreate()) {
+            m_fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int flags = 0;
+            if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags |= FS_IMMUTABLE_FL;
+                m_immutable = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+            }
+        }
+        m_ok = !canCreate();
+    }
+    ~NoNewFiles() {
+        if (m_immutable) {
+            int flags = 0;
+            ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags);
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+        ::chmod(m_folder.constData(), m_mode);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool canCreate() const {
+        const QByteArray probe = m_folder + "/probe";
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        ::unlink(probe.constData());
+        return true;
+    }
+
+    QByteArray m_folder;
+    mode_t m_mode = 0755;
+    int m_fd = -1;
+    bool m_immutable = false;
+    bool m_ok = false;
+};
 
 const QString kChecking = QStringLiteral(" : checking for new info");
 const QString kDisplaying = QStringLiteral(" : displaying new info");
@@ -128,6 +189,120 @@ private slots:
         QCOMPARE(lines.mid(0, lines.indexOf(kDisplaying)),
                  QStringList(lines.indexOf(kDisplaying), kChecking));
         QCOMPARE(server.requests().size(), 1);
+    }
+
+    void aServerThatKeepsTheConnectionOpenStillUpdatesTheTicker() {
+        testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
+        ScriptedServer server({{"HTTP/1.0 200 OK\r\nContent-Length: " +
+                                    QByteArray::number(kServed.size()) + "\r\n\r\n" + kServed,
+                                Reply::End::StaySilent}});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        form.UpdateInfo();
+        QCOMPARE(form.content1->caption(), QString("Served"));
+        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kServed);
+    }
+
+    void anUnchangedAnswerTouchesNothingOnDisk() {
+        const QString info = quarvel::content::infoFilePath();
+        const QString folder = QFileInfo(info).path();
+        testing::writeFile(info, kServed);
+        // Times long past, so that any write, rename or new file would show.
+        const timespec past[2] = {{978307200, 0}, {978307200, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(info).constData(), past, 0), 0);
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), past, 0), 0);
+        const struct stat file = statOf(info);
+        ScriptedServer server({served()});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        form.UpdateInfo();
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(ticker->logMessages(),
+                 (QStringList{kChecking, kDisplaying})); // the refresh as ever
+        QCOMPARE(form.content1->caption(), QString("Served"));
+        const struct stat after = statOf(info);
+        QCOMPARE(after.st_ino, file.st_ino);
+        QCOMPARE(after.st_mtim.tv_sec, file.st_mtim.tv_sec);
+        QCOMPARE(after.st_mtim.tv_nsec, file.st_mtim.tv_nsec);
+        QCOMPARE(after.st_ctim.tv_sec, file.st_ctim.tv_sec); // not even its mode
+        QCOMPARE(after.st_ctim.tv_nsec, file.st_ctim.tv_nsec);
+        QCOMPARE(statOf(folder).st_mtim.tv_sec, past[1].tv_sec); // no file made or removed
+
+        server.setScript({served(kOnDisk)}); // a changed answer replaces it as ever
+        form.UpdateInfo();
+        QCOMPARE(testing::readFile(info), kOnDisk);
+        QCOMPARE(form.content1->caption(), QString("On disk"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"info.txt"});
+    }
+
+    void aReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode() {
+        const QString info = quarvel::content::infoFilePath();
+        testing::writeFile(info, kOnDisk);
+        QCOMPARE(::chmod(QFile::encodeName(info).constData(), 0640), 0);
+        ScriptedServer server({served()});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        form.UpdateInfo();
+        QCOMPARE(testing::readFile(info), kServed);
+        QCOMPARE(statOf(info).st_mode & 07777, mode_t(0640));
+
+        QFile::remove(info);
+        const mode_t umask = ::umask(0002);
+        form.UpdateInfo();
+        ::umask(umask);
+        QCOMPARE(testing::readFile(info), kServed);
+        QCOMPARE(statOf(info).st_mode & 07777, mode_t(0664));
+    }
+
+    void anAnswerWithoutADocumentKeepsTheFileThatHasOne_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("a directory listing")
+            << QByteArray("<html><head><title>Index of /</title></head><body><h1>Index of /</h1>"
+                          "<a href=\"info.txt\">info.txt</a></body></html>\n");
+        QTest::newRow("a script's error text")
+            << QByteArray("Warning: include(prices.php): failed to open stream: No such file or "
+                          "directory in /var/www/info.php on line 3\n");
+        QTest::newRow("a network's login page")
+            << QByteArray("<!DOCTYPE html>\n<html><body><form action=\"/login\" method=post>"
+                          "Room=<input name=room></form></body></html>\n");
+        QTest::newRow("an empty body") << QByteArray();
+        QTest::newRow("[Main] without entries") << QByteArray("[Main]\r\n; soon\r\n");
+        QTest::newRow("entries in other sections only") << QByteArray("[main2]\r\nContent1=x\r\n");
+        QTest::newRow("entries in a repeated [Main] only")
+            << QByteArray("[Main]\r\n[Other]\r\nx=1\r\n[MAIN]\r\nContent1=x\r\n");
+    }
+    void anAnswerWithoutADocumentKeepsTheFileThatHasOne() {
+        QFETCH(QByteArray, body);
+        testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
+        ScriptedServer server({served(body)});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        form.UpdateInfo();
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kOnDisk);
+        QCOMPARE(ticker->logMessages(), (QStringList{kChecking, kDisplaying}));
+        QCOMPARE(form.content1->caption(), QString("On disk"));
+        QCOMPARE(QDir(QFileInfo(quarvel::content::infoFilePath()).path()).entryList(QDir::Files),
+                 QStringList{"info.txt"});
+    }
+
+    void aDataFolderThatTakesNoNewFileSendsNoRequest() {
+        testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
+        ScriptedServer server({served()});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        const NoNewFiles readOnly(QFileInfo(quarvel::content::infoFilePath()).path());
+        if (!readOnly.ok())
+            QSKIP("no folder here refuses new files to this user");
+        QStringList caught;
+        TApplication::instance()->setExceptionHandler(
+            [&](QObject*, const std::exception& error) { caught.append(error.what()); });
+        form.Checkfornewinfo1->trigger();
+        QCOMPARE(ticker->logMessages(), QStringList{kChecking});
+        QCOMPARE(caught.size(), 1);
+        QCOMPARE(server.requests().size(), 0);
+        QCOMPARE(form.content1->caption(), QString("No info")); // no refresh
+        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kOnDisk);
     }
 
     void theLoopKeepsTheStripAliveWhileItWaits() {

@@ -45,6 +45,11 @@ private slots:
     void cleanFilesDrawNoFinding() {
         QTemporaryDir dir;
         QCOMPARE(formatted(write(dir, complete())), QStringList());
+        // Mail and bare www. addresses open as well.
+        QByteArray others = complete();
+        others.replace("Link1=https://www.quarvel.example/Link1", "Link1=mailto:a@quarvel.example");
+        others.replace("Link2=https://www.quarvel.example/Link2", "Link2=WWW.quarvel.example");
+        QCOMPARE(formatted(write(dir, others)), QStringList());
         QCOMPARE(formatted(QStringLiteral(QUARVEL_SOURCE_DIR "/examples/info.txt")), QStringList());
     }
 
@@ -73,9 +78,14 @@ private slots:
         QTest::newRow("missing link")
             << QByteArray("[Main]\nContent1=x\n")
             << "F:1: warning: Link5 is missing: its link label opens nothing" << false;
-        QTest::newRow("a key again in a repeated section")
-            << complete("[Main]\nContent1=" + QByteArray(2100, 'a') + "\n")
-            << "F:46: warning: Content1 appears again; the first, on line 3, wins" << false;
+        QTest::newRow("a repeated section")
+            << complete("[main]\nContent1=second\n")
+            << "F:45: warning: [main] appears again: the ticker reads only the first, on line 1, "
+               "and ignores this one whole"
+            << false;
+        QTest::newRow("entries only in a repeated section")
+            << QByteArray("[Main]\n[Other]\nx=1\n[Main]\nContent1=x\n")
+            << "F:1: error: [Main] has no entries: the ticker will ignore this file" << true;
         QTest::newRow("value over 2047 bytes")
             << "[Main]\nScrollingInfo=" + QByteArray(2100, 'a') + "\n"
             << "F:2: warning: ScrollingInfo is 2100 bytes long; the ticker reads only the first "
@@ -94,6 +104,11 @@ private slots:
                                         << "F:2: warning: Content2: a lone \"&\" underlines \" \" "
                                            "and is not drawn; write \"&&\" for an ampersand"
                                         << false;
+        QTest::newRow("2047 bytes, not cut, ending in a Windows-1252 letter")
+            << "[Main]\nContent2=" + QByteArray(2045, 'a') + "&\xE9\n"
+            << "F:2: warning: Content2: a lone \"&\" underlines \"\u00E9\" and is not drawn; "
+               "write \"&&\" for an ampersand"
+            << false;
         QTest::newRow("unclosed <b>")
             << QByteArray("[Main]\nScrollingInfo=<b>Sale all week\n")
             << "F:2: warning: ScrollingInfo: a <b> is never closed; the rest of the line is bold"
@@ -112,11 +127,14 @@ private slots:
         QTest::newRow("empty link")
             << QByteArray("[Main]\nLink1=\n")
             << "F:2: warning: Link1 is empty: a click on its label opens nothing" << false;
-        QTest::newRow("link that is no web address")
+        QTest::newRow("link that will not open")
             << QByteArray("[Main]\nLink2=C:\\prices.pdf\n")
-            << "F:2: warning: Link2 is not an http or https address; it is handed to the desktop's "
-               "opener as it is"
+            << "F:2: warning: Link2 will not open: a click opens only web and mail addresses "
+               "(http:, https:, mailto: or www.)"
             << false;
+        QTest::newRow("a file address will not open")
+            << QByteArray("[Main]\nLink3=file:///home/me/prices.pdf\n")
+            << "F:2: warning: Link3 will not open:" << false;
         QTest::newRow("bytes that are not text") << QByteArray("[Main]\nContent2=caf\x81\n")
                                                  << "F:2: warning: Content2 holds the byte 0x81, "
                                                     "which is neither UTF-8 nor Windows-1252 text"

@@ -32,7 +32,9 @@ QStringList lines(const TlogForm& log) {
 class TestLog : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { std::setlocale(LC_TIME, "C"); }
+    // Every test starts in the C locale, whatever the environment gave the program at start
+    // or an earlier test left behind.
+    void init() { std::setlocale(LC_TIME, "C"); }
 
     void formatsTheTimeOfDay_data() {
         QTest::addColumn<QByteArray>("format");

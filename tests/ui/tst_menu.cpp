@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "DesktopOpener.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
 #include "Unit1.h"
@@ -140,30 +141,83 @@ private slots:
         QVERIFY(opened.isEmpty());
     }
 
-    void theDesktopOpenerGetsTheTargetUnchanged_data() {
+    void onlyWebAndMailAddressesOpen_data() {
         QTest::addColumn<QString>("target");
-        QTest::newRow("web address") << "https://www.quarvel.example/prices?a=1&b=2";
-        QTest::newRow("shell characters") << "x; touch /tmp/no $(id) `id` 'q' \"d\" | >";
-        QTest::newRow("empty") << "";
+        QTest::addColumn<QString>("opened"); // "<nothing>": not handed to the desktop
+        const QString nothing = "<nothing>";
+        QTest::newRow("https, as it is") << "https://www.quarvel.example/prices?a=1&b=2#x"
+                                         << "https://www.quarvel.example/prices?a=1&b=2#x";
+        QTest::newRow("http") << "http://quarvel.example/"
+                              << "http://quarvel.example/";
+        QTest::newRow("mailto") << "mailto:sales@quarvel.example?subject=Prices"
+                                << "mailto:sales@quarvel.example?subject=Prices";
+        QTest::newRow("scheme in any case, handed in lower case") << "HtTpS://Quarvel.example/A"
+                                                                  << "https://Quarvel.example/A";
+        QTest::newRow("MAILTO") << "MAILTO:x@y.example"
+                                << "mailto:x@y.example";
+        QTest::newRow("a space inside stays") << "https://x.example/price list.pdf"
+                                              << "https://x.example/price list.pdf";
+        QTest::newRow("blanks at the ends dropped") << " \t https://x.example/ \r\n"
+                                                    << "https://x.example/";
+        QTest::newRow("shell characters are no shell's business")
+            << "http://x.example/?$(id)`id`;'q'\"d\"|>"
+            << "http://x.example/?$(id)`id`;'q'\"d\"|>";
+        QTest::newRow("bare www. opens as http") << "www.quarvel.example/prices"
+                                                 << "http://www.quarvel.example/prices";
+        QTest::newRow("WWW. in any case") << "WWW.Quarvel.example"
+                                          << "http://WWW.Quarvel.example";
+        QTest::newRow("www. with blanks around") << "  www.x.example  "
+                                                 << "http://www.x.example";
+        QTest::newRow("empty") << "" << nothing;
+        QTest::newRow("blanks only") << " \t " << nothing;
+        QTest::newRow("a scheme with nothing after it") << "https:" << nothing;
+        QTest::newRow("www. and nothing more") << "www." << nothing;
+        QTest::newRow("www without its dot") << "wwwquarvel.example" << nothing;
+        QTest::newRow("www. not at the start") << "x.www.quarvel.example" << nothing;
+        QTest::newRow("a host without scheme") << "quarvel.example" << nothing;
+        QTest::newRow("a local path") << "/home/me/price list.pdf" << nothing;
+        QTest::newRow("a relative path") << "prices.pdf" << nothing;
+        QTest::newRow("a Windows path") << "C:\\prices.pdf" << nothing;
+        QTest::newRow("a file address") << "file:///etc/passwd" << nothing;
+        QTest::newRow("FILE in upper case") << "FILE:///etc/passwd" << nothing;
+        QTest::newRow("another program's handler") << "steam://run/1" << nothing;
+        QTest::newRow("a script address") << "javascript:alert(1)" << nothing;
+        QTest::newRow("a look-alike scheme") << "https-evil://x.example/" << nothing;
+        QTest::newRow("http not first") << "x:http://x.example/" << nothing;
+        QTest::newRow("an option for the opener") << "--help" << nothing;
+        QTest::newRow("a control character inside") << "https://x.example/\x01a" << nothing;
+        QTest::newRow("a line break inside") << "https://x.example/\nfile:///etc" << nothing;
     }
-    void theDesktopOpenerGetsTheTargetUnchanged() {
+    void onlyWebAndMailAddressesOpen() {
         QFETCH(QString, target);
+        QFETCH(QString, opened);
+        const std::optional<QString> handed = quarvel::desktopTarget(target);
+        QCOMPARE(handed.value_or("<nothing>"), opened);
+    }
+
+    // The desktop's opener gets one argument, no shell, and only for a target that opens.
+    void theDesktopOpenerGetsWhatOpens() {
         QTemporaryDir bin;
-        const QString record = bin.filePath("argument");
+        const QByteArray record = bin.filePath("arguments").toUtf8();
         QFile opener(bin.filePath("xdg-open"));
         QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write("#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" + record.toUtf8() +
-                     ".part\"\nmv \"" + record.toUtf8() + ".part\" \"" + record.toUtf8() + "\"\n");
+        opener.write("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> \"" + record + "\"\n");
         opener.close();
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
-        quarvel::openWithDesktop(target);
+        quarvel::openWithDesktop("file:///etc/passwd"); // opens nothing
+        quarvel::openWithDesktop("");                   // nor this
+        const QString web = "https://www.quarvel.example/prices?a=1&b=$(id) 'q'";
+        quarvel::openWithDesktop(web);
+        quarvel::openWithDesktop("www.quarvel.example");
         qputenv("PATH", path);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 5000);
-        QFile recorded(record);
-        QVERIFY(recorded.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(recorded.readAll()), "1|" + target);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(testing::readFile(record)).count('\n'), 2,
+                                  5000);
+        QStringList lines =
+            QString::fromUtf8(testing::readFile(record)).split('\n', Qt::SkipEmptyParts);
+        lines.sort(); // the two openers run side by side
+        QCOMPARE(lines, (QStringList{"1|http://www.quarvel.example", "1|" + web}));
     }
 };
 

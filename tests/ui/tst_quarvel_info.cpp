@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,9 +99,55 @@ private slots:
         QVERIFY2(run.out.contains(
                      ":2: warning: the ticker does not read Contnt1; did you mean Content1?"),
                  run.out.constData());
-        run = quarvelInfo({"fetch", "--lint", lintable.url().toString(), path});
+        // Into a new file, which has no document to keep.
+        const QString fresh = dir.filePath("fresh.txt");
+        run = quarvelInfo({"fetch", "--lint", lintable.url().toString(), fresh});
         QCOMPARE(run.code, 1); // the ticker would ignore what it got
         QVERIFY2(run.out.contains(":1: error: no [Main] section"), run.out.constData());
+    }
+
+    void fetchKeepsADocumentAgainstAnAnswerWithoutOne() {
+        QTemporaryDir dir;
+        const QByteArray document = "[Main]\r\nContent1=kept\r\n";
+        const QString path = write(dir, document);
+        const QByteArray login =
+            "<html><body><form action=/login>Room:<input></form></body></html>";
+        ScriptedServer server({{"HTTP/1.0 200 OK\r\n\r\n" + login}});
+        for (const QStringList& extra : {QStringList{}, QStringList{"--lint"}}) {
+            const testing::Run run =
+                quarvelInfo(QStringList{"fetch", server.url().toString(), path} + extra);
+            QCOMPARE(run.code, 1);
+            QCOMPARE(run.out, "Not stored: HTTP 200 OK: " + QByteArray::number(login.size()) +
+                                  " bytes, with no info document (no [Main] section with "
+                                  "entries); " +
+                                  path.toLocal8Bit() + " holds one and was kept as it was.\n");
+            QCOMPARE(testing::readFile(path), document);
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"info.txt"});
+    }
+
+    void fetchOfWhatTheFileHoldsLeavesItAsItIs() {
+        QTemporaryDir dir;
+        const QByteArray document = "[Main]\r\nContent1=same\r\n";
+        const QString path = write(dir, document);
+        ScriptedServer server({{"HTTP/1.0 200 OK\r\n\r\n" + document}});
+        const testing::Run run = quarvelInfo({"fetch", server.url().toString(), path});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, "HTTP 200 OK: 23 bytes, the same as " + path.toLocal8Bit() +
+                              " holds already; the file was left as it was\n");
+        QCOMPARE(testing::readFile(path), document);
+    }
+
+    void fetchToANewFileLeavesNoneWhenItFails() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("new.txt");
+        ScriptedServer server({{"HTTP/1.0 404 Not Found\r\n\r\n"}});
+        const testing::Run run = quarvelInfo({"fetch", server.url().toString(), path});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.out,
+                 "Download failed: HTTP 404 Not Found; " + path.toLocal8Bit() + " was not made.\n");
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     }
 
     void helpAndUsage() {
