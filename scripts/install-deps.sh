@@ -12,6 +12,7 @@ packages=(
     fonts-liberation fonts-dejavu-core
     xvfb openbox xdotool x11-utils imagemagick
     python3 locales desktop-file-utils xdg-utils xclip
+    qt6-base-private-dev dbus at-spi2-core python3-pyatspi
     clang libclang-rt-dev libbenchmark-dev
 )
 

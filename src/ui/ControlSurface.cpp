@@ -1,13 +1,27 @@
 #include "ControlSurface.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "Application.h"
+#include "ControlSurfaceAccessible.h"
 
 namespace quarvel {
 
+namespace {
+
+QAccessibleInterface* accessibleSurface(const QString&, QObject* object) {
+    auto* surface = qobject_cast<ControlSurface*>(object);
+    return surface ? new ControlSurfaceAccessible(surface, surface->controls()) : nullptr;
+}
+
+} // namespace
+
 ControlSurface::ControlSurface(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
+    // Asked for only when assistive technology asks; installing it twice adds nothing.
+    QAccessible::installFactory(accessibleSurface);
     setMouseTracking(true); // for the cursor of the control under the pointer
     // The surface paints every pixel itself, white first and then the controls.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -103,6 +117,53 @@ void ControlSurface::paintBeneath(const GraphicControl* control, QPainter& paint
     painter.translate(-area.topLeft());
     painter.setClipRect(area);
     paintControls(painter, area, m_controls.indexOf(const_cast<GraphicControl*>(control)));
+}
+
+// --- assistive technology --------------------------------------------------------------
+
+namespace {
+
+void tell(QAccessibleInterface* control, QAccessible::Event what) {
+    QAccessibleEvent event(control, what);
+    QAccessible::updateAccessibility(&event);
+}
+
+ControlSurfaceAccessible* accessibleOf(ControlSurface* surface) {
+    return dynamic_cast<ControlSurfaceAccessible*>(QAccessible::queryAccessibleInterface(surface));
+}
+
+} // namespace
+
+void ControlSurface::accessibleNameChanged(const GraphicControl* control) {
+    if (!QAccessible::isActive())
+        return;
+    if (ControlSurfaceAccessible* surface = accessibleOf(this))
+        if (QAccessibleInterface* changed = surface->interfaceOf(control))
+            tell(changed, QAccessible::NameChanged);
+}
+
+void ControlSurface::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!QAccessible::isActive() || !event->oldSize().isValid())
+        return;
+    ControlSurfaceAccessible* surface = accessibleOf(this);
+    if (!surface)
+        return;
+    // Controls that the new size leaves out, or takes in again: their state changes, which
+    // the desktop's bridge hears as "showing".
+    for (const GraphicControl* control : std::as_const(m_controls)) {
+        const bool inside = isInside(event->size(), *control);
+        if (inside == isInside(event->oldSize(), *control))
+            continue;
+        QAccessibleInterface* changed = surface->interfaceOf(control);
+        if (!changed)
+            continue;
+        QAccessible::State offscreen;
+        offscreen.offscreen = true;
+        QAccessibleStateChangeEvent stateChange(changed, offscreen);
+        QAccessible::updateAccessibility(&stateChange);
+        tell(changed, inside ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+    }
 }
 
 } // namespace quarvel

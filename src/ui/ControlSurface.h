@@ -14,7 +14,10 @@ namespace quarvel {
 // paints them in creation order over a white background, routes each mouse press,
 // double-click and release to the last-created control under the pointer (whether or not
 // that control handles it), shows that control's cursor, and redraws a control's box when
-// it changes. The controls are not widgets: the surface has no child windows.
+// it changes. The controls are not widgets: the surface has no child windows. Assistive
+// technology sees the controls that have a role as the surface's children
+// (ControlSurfaceAccessible); it is told when their names change and when a change of the
+// surface's size takes them out of sight or brings them back, and only while it listens.
 class ControlSurface : public QWidget, public ControlHost {
     Q_OBJECT
 public:
@@ -42,10 +45,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void invalidateArea(const GraphicControl* control, const QRect& area) override;
     void paintBeneath(const GraphicControl* control, QPainter& painter, const QRect& area) override;
+    void accessibleNameChanged(const GraphicControl* control) override;
     // Paints the controls before `end` that overlap `area`, over what shows beneath them.
     void paintControls(QPainter& painter, const QRect& area, qsizetype end);
     void mouseDown(GraphicControl* control, QMouseEvent* event);

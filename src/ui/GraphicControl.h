@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QRect>
 #include <QString>
 #include <Qt>
@@ -24,6 +25,8 @@ public:
     // with the painter's origin at the top-left corner of `area`.
     virtual void paintBeneath(const GraphicControl* control, QPainter& painter,
                               const QRect& area) = 0;
+    // The name `control` gives assistive technology changed.
+    virtual void accessibleNameChanged(const GraphicControl* control) { Q_UNUSED(control); }
 };
 
 // A control drawn by its host widget, like a graphic control of a form: a rectangle, a way
@@ -52,10 +55,21 @@ public:
     // Something beneath the control changed inside `area`.
     virtual void backgroundChanged(const QRect& area) { Q_UNUSED(area); }
 
+    // How assistive technology sees the control: its role, where QAccessible::NoRole keeps
+    // it out of sight (a picture that only decorates), and the name it reads out. Controls
+    // that show text are named by that text; others by what their owner sets.
+    QAccessible::Role accessibleRole() const { return m_accessibleRole; }
+    void setAccessibleRole(QAccessible::Role role) { m_accessibleRole = role; }
+    virtual QString accessibleName() const { return m_accessibleName; }
+    void setAccessibleName(const QString& name) { m_accessibleName = name; }
+
     Qt::CursorShape cursor = Qt::ArrowCursor;
     Notify OnClick;
     Notify OnDblClick;
     MouseDown OnMouseDown;
+    // What assistive technology's press action runs, where it differs from a click; a
+    // control with neither this nor OnClick offers no action.
+    Notify OnPress;
 
 protected:
     // Moves or resizes the control; its old box is drawn again.
@@ -63,11 +77,15 @@ protected:
     // Its box is drawn again.
     void invalidate() { m_host.invalidateArea(this, m_bounds); }
     ControlHost& host() { return m_host; }
+    // What accessibleName() gives changed.
+    void accessibleNameChanged() { m_host.accessibleNameChanged(this); }
 
 private:
     ControlHost& m_host;
     QString m_name;
     QRect m_bounds;
+    QAccessible::Role m_accessibleRole = QAccessible::NoRole;
+    QString m_accessibleName;
 };
 
 } // namespace quarvel

@@ -6,7 +6,9 @@
 TLabel::TLabel(quarvel::ControlHost& host, QString name, const QRect& bounds,
                const quarvel::FontSpec& font, bool autoSize, const QString& caption)
     : GraphicControl(host, std::move(name), bounds), m_font(font), m_autoSize(autoSize),
-      m_caption(caption) {}
+      m_caption(caption) {
+    setAccessibleRole(QAccessible::StaticText);
+}
 
 QString TLabel::withoutAmpersands(const QString& text) {
     if (!text.contains(u'&'))
@@ -36,6 +38,7 @@ void TLabel::setCaption(const QString& caption) {
         setBounds(
             QRect(bounds().topLeft(), QSize(textWidth(m_font.font, m_caption), m_font.lineHeight)));
     invalidate();
+    accessibleNameChanged();
 }
 
 void TLabel::paint(QPainter& painter) {

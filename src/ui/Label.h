@@ -17,6 +17,8 @@ public:
     TLabel(quarvel::ControlHost& host, QString name, const QRect& bounds,
            const quarvel::FontSpec& font, bool autoSize, const QString& caption);
     void paint(QPainter& painter) override;
+    // Static text named by what the label shows.
+    QString accessibleName() const override { return withoutAmpersands(m_caption); }
 
     const QString& caption() const { return m_caption; }
     void setCaption(const QString& caption);

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 #include "Application.h"
 #include "Label.h"
@@ -16,6 +17,7 @@ ScrollText::ScrollText(ControlHost& host, QString name, const QRect& bounds, con
     : GraphicControl(host, std::move(name), bounds), m_font(font), m_boldFont(font.font),
       m_lines(lines), m_background(bounds.size()) {
     m_boldFont.setBold(true);
+    setAccessibleRole(QAccessible::StaticText);
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kInterval);
     QObject::connect(&m_timer, &QTimer::timeout,
@@ -55,17 +57,36 @@ QPixmap ScrollText::drawPicture(const Line& line) const {
     return picture;
 }
 
+QString ScrollText::accessibleName() const {
+    if (!m_scrolling)
+        return {};
+    // Each run is drawn on its own with the ampersand rule, so it is read the same way.
+    QStringList read;
+    bool bold = false;
+    for (const QString& line : m_lines) {
+        QString text;
+        for (const auto& run : scroll::splitBoldRuns(line, bold))
+            text += TLabel::withoutAmpersands(run.text);
+        read.append(text);
+    }
+    return read.join(u'\n');
+}
+
 void ScrollText::replaceLines(const QString& line) {
+    const bool changed = m_lines != QStringList{line};
     m_lines = QStringList{line};
     measure();
     m_backgroundValid = false;
     m_frameStepChosen = false;
     invalidate();
+    if (changed && m_scrolling)
+        accessibleNameChanged();
 }
 
 void ScrollText::setScroll(bool scroll) {
     if (!scroll) {
-        m_scrolling = false;
+        if (std::exchange(m_scrolling, false))
+            accessibleNameChanged();
         m_timer.stop();
         return;
     }
@@ -77,6 +98,7 @@ void ScrollText::setScroll(bool scroll) {
     m_frameStepChosen = true;
     invalidate();
     m_timer.start();
+    accessibleNameChanged();
 }
 
 void ScrollText::advance() {

@@ -24,6 +24,9 @@ public:
     void paint(QPainter& painter) override;
     bool isOpaque() const override { return true; }
     void backgroundChanged(const QRect& area) override;
+    // Static text named by its whole lines as they read, without the bold markers; nothing
+    // while it is idle, when it shows nothing. The steps do not change it.
+    QString accessibleName() const override;
 
     // Empties the lines and appends `line`; the current step is kept.
     void replaceLines(const QString& line);

@@ -219,6 +219,16 @@ void TTickerForm::bindEvents() {
                                     QPoint at) { Image1MouseDown(sender, button, shift, at); };
     }
     Image5->OnClick = [this](GraphicControl* sender) { Image5Click(sender); };
+    // For assistive technology the menu button opens the menu below itself, wherever the
+    // pointer is, once the request has been answered: the open menu waits for the user.
+    Image5->setAccessibleRole(QAccessible::Button);
+    Image5->setAccessibleName(QStringLiteral("Menu"));
+    Image5->OnPress = [this](GraphicControl*) {
+        const QPoint below = mapToGlobal(Image5->bounds().bottomLeft() + QPoint(0, 1));
+        QMetaObject::invokeMethod(
+            this, [this, below] { guarded(this, [&] { openMenuAt(below); }); },
+            Qt::QueuedConnection);
+    };
 
     using Handler = void (TTickerForm::*)(QObject*);
     const std::pair<QAction*, Handler> commands[] = {
@@ -240,6 +250,7 @@ void TTickerForm::bindEvents() {
         {Content25, &TTickerForm::Content25Click}};
     for (const auto& [label, handler] : links) {
         label->cursor = Qt::PointingHandCursor;
+        label->setAccessibleRole(QAccessible::Link); // its press action is the click
         label->OnClick = [this, handler = handler](GraphicControl* sender) {
             (this->*handler)(sender);
         };
@@ -424,12 +435,17 @@ void TTickerForm::mouseReleaseEvent(QMouseEvent* event) {
 // --- menu and links --------------------------------------------------------------------
 
 void TTickerForm::Image5Click(GraphicControl*) {
-    // At the pointer as it is now, not where the click was; the menu holds the mouse and
-    // the keyboard but events go on being handled. A picked command runs once it has closed.
+    // At the pointer as it is now, not where the click was.
+    openMenuAt(QCursor::pos());
+}
+
+void TTickerForm::openMenuAt(QPoint at) {
+    // The menu holds the mouse and the keyboard but events go on being handled. A picked
+    // command runs once it has closed.
     {
         quarvel::QuitGate::NestedWait wait;
         m_menuOpen = true;
-        PopupMenu1->exec(QCursor::pos());
+        PopupMenu1->exec(at);
         m_menuOpen = false;
     }
     if (auto picked = std::exchange(m_picked, nullptr))

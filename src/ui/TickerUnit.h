@@ -128,6 +128,9 @@ public:
     void DisplayDocument(const quarvel::content::InfoDocument& document);
     void ToggleView();
     void RefreshAutostart();
+    // Opens PopupMenu1 with its top-left corner at `at` (screen coordinates) and runs the
+    // command picked, once it has closed.
+    void openMenuAt(QPoint at);
 
     // --- event handlers --------------------------------------------------------------------
     void FormShow(QObject* Sender);

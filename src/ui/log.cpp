@@ -17,6 +17,7 @@ TlogForm::TlogForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowSta
     setFont(quarvel::fontFor(quarvel::FontRole::Window).font);
     resize(kWidth, kHeight);
     Memo1 = new QPlainTextEdit(this);
+    Memo1->setAccessibleName(QStringLiteral("Log")); // it has no label to take a name from
     Memo1->setReadOnly(true);
     // Read-only, but the lines can be selected and copied with the mouse or the keyboard.
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

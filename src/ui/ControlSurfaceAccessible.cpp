@@ -1,0 +1,146 @@
+#include "ControlSurfaceAccessible.h"
+
+#include <QWidget>
+#include <QWindow>
+
+#include "Application.h"
+
+namespace quarvel {
+
+bool isInside(QSize surface, const GraphicControl& control) {
+    return QRect(QPoint(0, 0), surface).intersects(control.bounds());
+}
+
+// --- the surface ------------------------------------------------------------------------
+
+ControlSurfaceAccessible::ControlSurfaceAccessible(QWidget* surface,
+                                                   const QList<GraphicControl*>& controls)
+    : QAccessibleWidget(surface, surface->isWindow() ? QAccessible::Window : QAccessible::Client),
+      m_controls(controls) {}
+
+ControlSurfaceAccessible::~ControlSurfaceAccessible() {
+    for (const QAccessible::Id id : std::as_const(m_ids))
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+QList<GraphicControl*> ControlSurfaceAccessible::seen() const {
+    QList<GraphicControl*> seen;
+    for (GraphicControl* control : m_controls)
+        if (control->accessibleRole() != QAccessible::NoRole)
+            seen.append(control);
+    return seen;
+}
+
+int ControlSurfaceAccessible::childCount() const {
+    return static_cast<int>(seen().size());
+}
+
+QAccessibleInterface* ControlSurfaceAccessible::child(int index) const {
+    const QList<GraphicControl*> controls = seen();
+    return index >= 0 && index < controls.size() ? interfaceOf(controls.at(index)) : nullptr;
+}
+
+int ControlSurfaceAccessible::indexOfChild(const QAccessibleInterface* child) const {
+    const auto* control = dynamic_cast<const GraphicControlAccessible*>(child);
+    if (!control || child->parent() != this)
+        return -1;
+    return static_cast<int>(seen().indexOf(control->control()));
+}
+
+QAccessibleInterface* ControlSurfaceAccessible::childAt(int x, int y) const {
+    // The topmost control there that assistive technology sees; a decorating picture on top
+    // hides nothing from it.
+    const QPoint at = widget()->mapFromGlobal(QPoint(x, y));
+    if (!widget()->rect().contains(at))
+        return nullptr;
+    for (auto it = m_controls.crbegin(); it != m_controls.crend(); ++it)
+        if ((*it)->accessibleRole() != QAccessible::NoRole && (*it)->bounds().contains(at))
+            return interfaceOf(*it);
+    return nullptr;
+}
+
+QAccessibleInterface* ControlSurfaceAccessible::interfaceOf(const GraphicControl* control) const {
+    if (!control || control->accessibleRole() == QAccessible::NoRole ||
+        !m_controls.contains(control))
+        return nullptr;
+    if (const auto known = m_ids.constFind(control); known != m_ids.cend())
+        return QAccessible::accessibleInterface(*known);
+    auto* made = new GraphicControlAccessible(widget(), const_cast<GraphicControl*>(control));
+    m_ids.insert(control, QAccessible::registerAccessibleInterface(made));
+    return made;
+}
+
+// --- one control ------------------------------------------------------------------------
+
+GraphicControlAccessible::GraphicControlAccessible(QWidget* surface, GraphicControl* control)
+    : m_surface(surface), m_control(control) {}
+
+bool GraphicControlAccessible::isValid() const {
+    return !m_surface.isNull();
+}
+
+QWindow* GraphicControlAccessible::window() const {
+    return m_surface ? m_surface->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface* GraphicControlAccessible::parent() const {
+    return m_surface ? QAccessible::queryAccessibleInterface(m_surface) : nullptr;
+}
+
+QString GraphicControlAccessible::text(QAccessible::Text t) const {
+    return isValid() && t == QAccessible::Name ? m_control->accessibleName() : QString();
+}
+
+QRect GraphicControlAccessible::rect() const {
+    if (!isValid())
+        return {};
+    const QRect& box = m_control->bounds();
+    return QRect(m_surface->mapToGlobal(box.topLeft()), box.size());
+}
+
+QAccessible::Role GraphicControlAccessible::role() const {
+    return isValid() ? m_control->accessibleRole() : QAccessible::NoRole;
+}
+
+QAccessible::State GraphicControlAccessible::state() const {
+    QAccessible::State state;
+    if (!isValid()) {
+        state.invalid = true;
+        return state;
+    }
+    // A control outside the surface's current size, the body of a strip in its short view,
+    // is there but not showing.
+    const bool shown = m_surface->isVisible();
+    state.invisible = !shown;
+    state.offscreen = !shown || !isInside(m_surface->size(), *m_control);
+    state.linked = m_control->accessibleRole() == QAccessible::Link;
+    return state;
+}
+
+bool GraphicControlAccessible::pressable() const {
+    return isValid() && (m_control->OnPress || m_control->OnClick);
+}
+
+void* GraphicControlAccessible::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::ActionInterface && pressable())
+        return static_cast<QAccessibleActionInterface*>(this);
+    return nullptr;
+}
+
+QStringList GraphicControlAccessible::actionNames() const {
+    return pressable() ? QStringList{pressAction()} : QStringList();
+}
+
+void GraphicControlAccessible::doAction(const QString& actionName) {
+    if (actionName != pressAction() || !pressable())
+        return;
+    GraphicControl* control = m_control;
+    guarded(m_surface, [control] {
+        if (control->OnPress)
+            control->OnPress(control);
+        else
+            control->OnClick(control);
+    });
+}
+
+} // namespace quarvel
