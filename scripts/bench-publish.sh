@@ -263,3 +263,13 @@ print(f"{n} requests in {duration:.0f} s, {complete} answered 200 with the whole
 PY
 hits=$(grep -c '"GET /info.txt' "$work/origin.log" || true)
 echo "Requests that reached the origin: $hits"
+
+# And the ticker's own client reads what the cache answers, when one has been built.
+for info in "$root/build-package/src/quarvel-info" "$root/build/src/quarvel-info" /usr/bin/quarvel-info; do
+    if [ -x "$info" ]; then
+        echo "$info fetch --lint through the cache:"
+        "$info" fetch --lint "http://127.0.0.1:$cache_port/info.txt" "$work/fetched.txt" 2>&1 |
+            grep -v ' is missing' | sed 's/^/    /'
+        break
+    fi
+done
