@@ -25,7 +25,7 @@ The package also holds quarvel-info, which shows, checks, draws and fetches
 an info file exactly as the ticker does, for the people who publish one.]=])
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUARVEL_DEBIAN_REVISION}) # from packaging/changelog
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
