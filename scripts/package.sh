@@ -51,22 +51,24 @@ cflags=$(dpkg-buildflags --get CFLAGS)
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
 build="$root/build-package"
+mkdir -p "$build"
 address=(-UQUARVEL_INFO_URL) # an earlier --url must not stay in the build's cache
 [ -n "$url" ] && address=(-DQUARVEL_INFO_URL="$url")
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARVEL_TESTS=OFF \
     -DCMAKE_INSTALL_PREFIX=/usr "${address[@]}" \
     -DCMAKE_CXX_FLAGS="$cppflags $cxxflags" -DCMAKE_C_FLAGS="$cppflags $cflags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >"$build.configure.log" 2>&1 ||
-    { cat "$build.configure.log" >&2; exit 1; }
-grep -A3 "^CMake Warning" "$build.configure.log" >&2 || true
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >"$build/package-configure.log" 2>&1 ||
+    { cat "$build/package-configure.log" >&2; exit 1; }
+grep -A3 "^CMake Warning" "$build/package-configure.log" >&2 || true
 cmake --build "$build"
 
 rm -f "$build"/quarvel_*.deb
-(cd "$build" && cpack -G DEB) >"$build.cpack.log" 2>&1 || { cat "$build.cpack.log" >&2; exit 1; }
-deb=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' "$build.cpack.log")
-[ -f "$deb" ] || { cat "$build.cpack.log" >&2; echo "package.sh: CPack made no package." >&2; exit 1; }
+(cd "$build" && cpack -G DEB) >"$build/package-cpack.log" 2>&1 || { cat "$build/package-cpack.log" >&2; exit 1; }
+deb=$(sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' "$build/package-cpack.log")
+[ -f "$deb" ] || { cat "$build/package-cpack.log" >&2; echo "package.sh: CPack made no package." >&2; exit 1; }
 
-dpkg-deb --contents "$deb" | grep -q '/icons/hicolor/.*/apps/org\.quarvel\.Quarvel\.' ||
+dpkg-deb --contents "$deb" >"$build/package-contents.txt"
+grep -q '/icons/hicolor/.*/apps/org\.quarvel\.Quarvel\.' "$build/package-contents.txt" ||
     echo "package.sh: warning: the package holds no icon (assets/icons is missing its pictures)." >&2
 echo "Info address built in: $(sed -n 's/^QUARVEL_INFO_URL:STRING=//p' "$build/CMakeCache.txt")"
 echo "$deb"
