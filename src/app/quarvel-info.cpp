@@ -14,6 +14,7 @@
 #include "HttpClient.h"
 #include "InfoKeys.h"
 #include "InfoLint.h"
+#include "InfoUrl.h"
 #include "ProfileFile.h"
 #include "ScrollLayout.h"
 #include "TickerUnit.h"
@@ -63,6 +64,8 @@ const char* const kUsage =
     "              scrolling line, 0 to 201 (default 100, where the line is centred).\n"
     "              Needs no display.\n"
     "  --help      Show this help.\n"
+    "  --version   Show the version, and the info address built into the quarvel\n"
+    "              program of the same build.\n"
     "\n"
     "Exit codes: 0 success, 1 failure (as each command says), 2 wrong usage.\n";
 
@@ -253,6 +256,12 @@ int main(int argc, char** argv) {
         command == QLatin1String("help")) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    if (command == QLatin1String("--version")) {
+        // quarvel-info and quarvel are built together, with the same address.
+        std::printf("quarvel-info %s\nInfo address built into quarvel: %s\n", QUARVEL_VERSION,
+                    builtInInfoUrl());
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     const Command commands[] = {
         {"show", show}, {"fetch", fetch}, {"lint", lintCommand}, {"preview", preview}};

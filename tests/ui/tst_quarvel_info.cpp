@@ -158,6 +158,17 @@ private slots:
         QCOMPARE(quarvelInfo({"frobnicate"}).code, 2);
         QCOMPARE(quarvelInfo({"show"}).code, 2);
     }
+
+    void versionNamesTheReleaseAndTheBuiltInAddress() {
+        // The release is the project's, and the address is the one quarvel of the same
+        // build downloads from: a publisher checks a package's address with it.
+        const testing::Run run = quarvelInfo({"--version"});
+        QCOMPARE(run.code, 0);
+        QVERIFY(run.err.isEmpty());
+        QCOMPARE(run.out, QByteArray("quarvel-info " QUARVEL_VERSION "\n"
+                                     "Info address built into quarvel: " QUARVEL_INFO_URL "\n"));
+        QVERIFY(quarvelInfo({"--help"}).out.contains("--version"));
+    }
 };
 
 QUARVEL_TEST_MAIN(TestQuarvelInfo)
