@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 class QPlainTextEdit;
@@ -21,12 +22,17 @@ public:
     void AddLogLine(const QString& message);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    void matchOuterSize();
+    void fitFrame();
 
     bool m_shownBefore = false;
+    QRect m_outerPlace; // where the first showing puts the window, frame included
+    QTimer m_frameWatch;
+    int m_frameChecks = 0;
 };
 
 extern TlogForm* logForm;

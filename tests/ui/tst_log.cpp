@@ -109,7 +109,11 @@ private slots:
         QVERIFY(log.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         log.show();
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-        QCOMPARE(log.pos(), QPoint((screen.width() - 504) / 2, (screen.height() - 423) / 2));
+        // The size and place are the outer ones: this platform frames its windows at once.
+        QVERIFY(log.frameGeometry() != log.geometry());
+        QCOMPARE(log.frameGeometry(),
+                 QRect(QPoint((screen.width() - 504) / 2, (screen.height() - 423) / 2),
+                       QSize(504, 423)));
         log.AddLogLine(" : displaying new info");
         log.move(20, 30);
         log.resize(300, 200);
