@@ -1,7 +1,6 @@
 #include "log.h"
 
 #include <QGuiApplication>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -25,27 +24,16 @@ TlogForm::TlogForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowSta
     resize(kWidth, kHeight);
     m_frameWatch.setInterval(kFrameCheckMs);
     connect(&m_frameWatch, &QTimer::timeout, this, &TlogForm::fitFrame);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setReadOnly(true);
-    // Read-only, but the lines can be selected and copied with the mouse or the keyboard.
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // A log of weeks must not also keep an undo step for every line.
-    Memo1->setUndoRedoEnabled(false);
-    Memo1->setMaximumBlockCount(0);
+    Memo1 = new quarvel::LogView(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Log"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);
 }
 
 void TlogForm::AddLogLine(const QString& message) {
-    QTextCursor cursor(Memo1->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(quarvel::currentLongTime() + message);
-    cursor.insertBlock();
-    Memo1->setTextCursor(cursor);
+    Memo1->appendLine(quarvel::currentLongTime(), message);
 }
 
 void TlogForm::showEvent(QShowEvent* event) {

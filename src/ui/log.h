@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
-class QPlainTextEdit;
+#include "LogView.h"
 
 // The Log window: what the ticker did and when, one line per event, held in memory only.
 // It stays hidden until the menu shows it; closing it only hides it.
@@ -15,7 +15,8 @@ public:
 
     explicit TlogForm(QWidget* parent = nullptr);
 
-    QPlainTextEdit* Memo1 = nullptr;
+    // The text: every line added, held compactly, drawn where it is in view.
+    quarvel::LogView* Memo1 = nullptr;
 
     // Appends the current time in the user's long time format followed by `message` as the
     // new last line, and leaves the caret after it.
