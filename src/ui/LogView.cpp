@@ -438,6 +438,8 @@ void LogView::hideEvent(QHideEvent* event) {
     QAbstractScrollArea::hideEvent(event);
     m_layouts.clear(); // a hidden log holds its lines only
     m_layoutWidth = -1;
+    m_dragging = false; // the release of a drag cut short by hiding does not come
+    m_dragTimer.stop();
 }
 
 void LogView::changeEvent(QEvent* event) {
