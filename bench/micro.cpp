@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -113,22 +112,30 @@ void BM_DisplayInfoMaximal(benchmark::State& state) {
     const quarvel::Windows windows(kQuiet);
     TTickerForm& form = windows.ticker();
     showExposed(form);
-    for (auto _ : state) {
-        form.DisplayInfo();
-        windows.log().Memo1->clear(); // each refresh logs a line; keep the log out of the figure
-    }
+    for (auto _ : state)
+        form.DisplayInfo(); // each refresh adds a log line, which costs the same at any length
     QFile::remove(info.fileName());
 }
 
-void BM_LogAppend(benchmark::State& state) {
+// Appending to a log of N lines, the window hidden (as it mostly is) or shown.
+void logAppend(benchmark::State& state, bool shown) {
     TlogForm log;
-    QStringList lines;
     for (int64_t i = 0; i < state.range(0); ++i)
-        lines.append(QStringLiteral("12:00:00 : checking for new info"));
-    log.Memo1->setPlainText(lines.join(u'\n'));
-    for (auto _ : state)
         log.AddLogLine(QStringLiteral(" : checking for new info"));
+    if (shown)
+        showExposed(log);
+    for (auto _ : state) {
+        log.AddLogLine(QStringLiteral(" : checking for new info"));
+        if (shown)
+            QCoreApplication::processEvents(); // the repaint it asks for
+    }
     state.SetComplexityN(state.range(0));
+}
+void BM_LogAppend(benchmark::State& state) {
+    logAppend(state, false);
+}
+void BM_LogAppendShown(benchmark::State& state) {
+    logAppend(state, true);
 }
 
 } // namespace
@@ -143,6 +150,13 @@ BENCHMARK(BM_LogAppend)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
+BENCHMARK(BM_LogAppendShown)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity();
 

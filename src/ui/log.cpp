@@ -1,43 +1,39 @@
 #include "log.h"
 
 #include <QGuiApplication>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "Fonts.h"
 #include "LogTime.h"
 
 TlogForm* logForm = nullptr;
 
+namespace {
+// How often and how long the first showing looks for the window manager's frame.
+constexpr int kFrameCheckMs = 20;
+constexpr int kFrameChecks = 250;
+} // namespace
+
 TlogForm::TlogForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Log"));
     setFont(quarvel::fontFor(quarvel::FontRole::Window).font);
     resize(kWidth, kHeight);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setAccessibleName(QStringLiteral("Log")); // it has no label to take a name from
-    Memo1->setReadOnly(true);
-    // Read-only, but the lines can be selected and copied with the mouse or the keyboard.
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // A log of weeks must not also keep an undo step for every line.
-    Memo1->setUndoRedoEnabled(false);
-    Memo1->setMaximumBlockCount(0);
+    m_frameWatch.setInterval(kFrameCheckMs);
+    connect(&m_frameWatch, &QTimer::timeout, this, &TlogForm::fitFrame);
+    Memo1 = new quarvel::LogView(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Log"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);
 }
 
 void TlogForm::AddLogLine(const QString& message) {
-    QTextCursor cursor(Memo1->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(quarvel::currentLongTime() + message);
-    cursor.insertBlock();
-    Memo1->setTextCursor(cursor);
+    Memo1->appendLine(quarvel::currentLongTime(), message);
 }
 
 void TlogForm::showEvent(QShowEvent* event) {
@@ -45,18 +41,45 @@ void TlogForm::showEvent(QShowEvent* event) {
     if (event->spontaneous() || m_shownBefore)
         return; // later showings keep the place and size the user left
     m_shownBefore = true;
+    QPoint place;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize full = screen->geometry().size();
-        move(qMax(0, (full.width() - kWidth) / 2), qMax(0, (full.height() - kHeight) / 2));
+        place =
+            QPoint(qMax(0, (full.width() - kWidth) / 2), qMax(0, (full.height() - kHeight) / 2));
     }
-    // The frame is known only once the window manager has framed the window.
-    QTimer::singleShot(0, this, &TlogForm::matchOuterSize);
+    // The size and place are the frame's. Unframed, the inside is the whole of it. A window
+    // manager frames the window only after it is mapped, and Qt learns the frame's size from
+    // the window manager's properties without telling the widget, so the first showing
+    // looks for it a while and fits the inside to it once.
+    m_outerPlace = QRect(place, QSize(kWidth, kHeight));
+    setGeometry(m_outerPlace);
+    m_frameChecks = 0;
+    m_frameWatch.start();
+    fitFrame(); // a frame known already (a platform that draws its own) is fitted at once
 }
 
-void TlogForm::matchOuterSize() {
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.width() > 0 || frame.height() > 0)
-        resize(QSize(kWidth, kHeight) - frame);
+void TlogForm::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_frameWatch.stop(); // a later showing keeps what the window had when hidden
+}
+
+bool TlogForm::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (m_frameWatch.isActive() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        fitFrame(); // the window manager's move into its frame comes with one
+    return handled;
+}
+
+void TlogForm::fitFrame() {
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull()) {
+        if (++m_frameChecks >= kFrameChecks)
+            m_frameWatch.stop(); // no window manager: the inside stays the whole size
+        return;
+    }
+    m_frameWatch.stop();
+    setGeometry(m_outerPlace.marginsRemoved(frame));
 }
 
 void AddLogLine(const QString& message) {

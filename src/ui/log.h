@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
-class QPlainTextEdit;
+#include "LogView.h"
 
 // The Log window: what the ticker did and when, one line per event, held in memory only.
 // It stays hidden until the menu shows it; closing it only hides it.
@@ -14,19 +15,25 @@ public:
 
     explicit TlogForm(QWidget* parent = nullptr);
 
-    QPlainTextEdit* Memo1 = nullptr;
+    // The text: every line added, held compactly, drawn where it is in view.
+    quarvel::LogView* Memo1 = nullptr;
 
     // Appends the current time in the user's long time format followed by `message` as the
     // new last line, and leaves the caret after it.
     void AddLogLine(const QString& message);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    void matchOuterSize();
+    void fitFrame();
 
     bool m_shownBefore = false;
+    QRect m_outerPlace; // where the first showing puts the window, frame included
+    QTimer m_frameWatch;
+    int m_frameChecks = 0;
 };
 
 extern TlogForm* logForm;

@@ -157,18 +157,19 @@ private slots:
         auto ticker = fetching(server);
         TTickerForm& form = ticker->form();
         form.DisplayInfo();
-        ticker->log().Memo1->clear();
+        const qsizetype before = ticker->logMessages().size(); // the lines of this check on
         QStringList during;
         QTimer::singleShot(150, [&] {
             form.Checkfornewinfo1->trigger(); // turned away by the held local copy
             form.DisplayInfo();               // sees no document while the download holds it
-            during = ticker->logMessages();
+            during = ticker->logMessages().mid(before);
             form.FOffline = true;             // going offline does not disturb the request
             form.Checkfornewinfo1->trigger(); // offline: the refresh alone, which finds nothing
         });
         form.UpdateInfo();
         QCOMPARE(during, (QStringList{kChecking, kChecking}));
-        QCOMPARE(ticker->logMessages(), (QStringList{kChecking, kChecking, kDisplaying}));
+        QCOMPARE(ticker->logMessages().mid(before),
+                 (QStringList{kChecking, kChecking, kDisplaying}));
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(form.content1->caption(), QString("Served"));
         QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kServed);

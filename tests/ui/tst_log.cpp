@@ -1,6 +1,8 @@
-#include <QPlainTextEdit>
+#include <QAccessible>
+#include <QClipboard>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,9 +75,9 @@ private slots:
         QVERIFY2(line.match(shown[1]).hasMatch(), qPrintable(shown[1]));
         QVERIFY(shown[0].endsWith("checking for new info") &&
                 shown[1].endsWith("displaying new info"));
-        QCOMPARE(log.Memo1->textCursor().position(), log.Memo1->document()->characterCount() - 1);
-        QVERIFY(log.Memo1->isReadOnly());
-        QVERIFY(!log.Memo1->isUndoRedoEnabled());
+        // The caret rests on the empty line after the newest entry.
+        QCOMPARE(log.Memo1->offsetOf(log.Memo1->cursor()), log.Memo1->toPlainText().size());
+        QVERIFY(!log.Memo1->hasSelection());
     }
 
     void followsTheUsersLocaleLineByLine() {
@@ -111,7 +113,11 @@ private slots:
         QVERIFY(log.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         log.show();
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-        QCOMPARE(log.pos(), QPoint((screen.width() - 504) / 2, (screen.height() - 423) / 2));
+        // The size and place are the outer ones: this platform frames its windows at once.
+        QVERIFY(log.frameGeometry() != log.geometry());
+        QCOMPARE(log.frameGeometry(),
+                 QRect(QPoint((screen.width() - 504) / 2, (screen.height() - 423) / 2),
+                       QSize(504, 423)));
         log.AddLogLine(" : displaying new info");
         log.move(20, 30);
         log.resize(300, 200);
@@ -122,6 +128,270 @@ private slots:
         QCOMPARE(log.pos(), QPoint(20, 30));
         QCOMPARE(log.size(), QSize(300, 200));
         QCOMPARE(lines(log).size(), 3);
+    }
+
+    // --- the text box -----------------------------------------------------------------------
+
+    void isAReadOnlyTextBoxWithAVerticalScrollBar() {
+        TlogForm log;
+        addLines(log, 3);
+        const QString before = log.Memo1->toPlainText();
+        showActive(log);
+        QCOMPARE(log.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(log.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(log.Memo1->verticalScrollBar()->isVisible()); // even with three lines
+        QVERIFY(log.Memo1->hasFocus());
+        QCOMPARE(log.Memo1->geometry(), log.rect()); // it fills the window
+        QGuiApplication::clipboard()->setText("pasted");
+        QTest::keyClicks(log.Memo1, "typed");
+        for (const QKeySequence& key : QList<QKeySequence>{
+                 QKeySequence(Qt::Key_Backspace), QKeySequence(Qt::Key_Delete),
+                 QKeySequence(Qt::Key_Return), QKeySequence(QKeySequence::Paste),
+                 QKeySequence(QKeySequence::Cut), QKeySequence(QKeySequence::Undo)}) {
+            QTest::keySequence(log.Memo1, QKeySequence(Qt::CTRL | Qt::Key_A));
+            QTest::keySequence(log.Memo1, key);
+        }
+        QCOMPARE(log.Memo1->toPlainText(), before);
+    }
+
+    void wrapsLinesAtTheWidthAsOneEntry() {
+        TlogForm log;
+        const QString message = " : " + QString("checking for new info ").repeated(8);
+        log.AddLogLine(message);
+        showActive(log);
+        const int width = log.Memo1->viewport()->width();
+        const qsizetype last = log.Memo1->lines().lengthOf(0) - 1;
+        const QRect first = log.Memo1->characterRect({0, 0});
+        const QRect end = log.Memo1->characterRect({0, last});
+        QVERIFY(end.top() > first.top()); // wrapped onto later rows
+        QVERIFY2(end.right() < width, "nothing is drawn beyond the width");
+        QCOMPARE(log.Memo1->lineCount(), 1);
+        QVERIFY(log.Memo1->toPlainText().endsWith(message + '\n'));
+
+        log.resize(4000, log.height()); // wide enough: one row
+        QTRY_COMPARE(log.Memo1->characterRect({0, last}).top(),
+                     log.Memo1->characterRect({0, 0}).top());
+    }
+
+    void selectAllThenCopyGivesEveryLineInOrder() {
+        TlogForm log;
+        addLines(log, 2000);
+        showActive(log);
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(log.Memo1, QKeySequence::SelectAll);
+        QTest::keySequence(log.Memo1, QKeySequence::Copy);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied, log.Memo1->toPlainText());
+        const QStringList copiedLines = copied.split('\n');
+        QCOMPARE(copiedLines.size(), 2001); // every line ends with a line break
+        QVERIFY(copiedLines.last().isEmpty());
+        for (int i = 0; i < 2000; ++i)
+            QVERIFY2(copiedLines[i].endsWith(i % 2 ? " : displaying new info"
+                                                   : " : checking for new info"),
+                     qPrintable(copiedLines[i]));
+    }
+
+    void selectsWithTheKeyboard_data() {
+        QTest::addColumn<QList<QKeySequence>>("keys");
+        // The selection, in the lines of the text: from (line, column) to (line, column);
+        // column -1 is the end of the line.
+        QTest::addColumn<QList<int>>("from");
+        QTest::addColumn<QList<int>>("to");
+        const QKeySequence shiftLeft(Qt::SHIFT | Qt::Key_Left);
+        const QKeySequence shiftRight(Qt::SHIFT | Qt::Key_Right);
+        const QKeySequence shiftUp(Qt::SHIFT | Qt::Key_Up);
+        const QKeySequence shiftDown(Qt::SHIFT | Qt::Key_Down);
+        const QKeySequence home(Qt::CTRL | Qt::Key_Home);
+        QTest::newRow("from the caret's rest: the last line break")
+            << QList<QKeySequence>{shiftLeft} << QList<int>{4, -1} << QList<int>{5, 0};
+        QTest::newRow("from the caret's rest: the newest line")
+            << QList<QKeySequence>{shiftUp} << QList<int>{4, 0} << QList<int>{5, 0};
+        QTest::newRow("from the caret's rest: to the start")
+            << QList<QKeySequence>{QKeySequence::SelectStartOfDocument} << QList<int>{0, 0}
+            << QList<int>{5, 0};
+        QTest::newRow("from the start: three characters")
+            << QList<QKeySequence>{home, shiftRight, shiftRight, shiftRight} << QList<int>{0, 0}
+            << QList<int>{0, 3};
+        QTest::newRow("from the start: two lines down and back one character")
+            << QList<QKeySequence>{home, shiftDown, shiftDown, shiftLeft} << QList<int>{0, 0}
+            << QList<int>{1, -1};
+        QTest::newRow("across a line break to the right")
+            << QList<QKeySequence>{home, QKeySequence(Qt::Key_End), shiftRight, shiftRight}
+            << QList<int>{0, -1} << QList<int>{1, 1};
+        QTest::newRow("a line from its end to its start")
+            << QList<QKeySequence>{home, QKeySequence(Qt::Key_Down), QKeySequence(Qt::Key_End),
+                                   QKeySequence::SelectStartOfLine}
+            << QList<int>{1, 0} << QList<int>{1, -1};
+        QTest::newRow("a move without shift lets the selection go")
+            << QList<QKeySequence>{shiftUp, QKeySequence(Qt::Key_Left)} << QList<int>{4, -1}
+            << QList<int>{4, -1};
+    }
+    void selectsWithTheKeyboard() {
+        QFETCH(QList<QKeySequence>, keys);
+        QFETCH(QList<int>, from);
+        QFETCH(QList<int>, to);
+        TlogForm log;
+        addLines(log, 5);
+        showActive(log);
+        for (const QKeySequence& key : keys)
+            QTest::keySequence(log.Memo1, key);
+        QCOMPARE(log.Memo1->selectedText(), slice(log, from, to));
+        QGuiApplication::clipboard()->clear();
+        QTest::keySequence(log.Memo1, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), slice(log, from, to));
+    }
+
+    void selectsWithTheMouse() {
+        TlogForm log;
+        addLines(log, 5);
+        showActive(log);
+        QWidget* area = log.Memo1->viewport();
+        const auto at = [&](qsizetype line, qsizetype column) {
+            return log.Memo1->characterRect({line, column}).center();
+        };
+        // Press before the fourth character of line 0, drag to the sixth of line 2.
+        const QPoint start = log.Memo1->characterRect({0, 3}).topLeft() + QPoint(0, 2);
+        mouse(area, QEvent::MouseButtonPress, start);
+        mouse(area, QEvent::MouseMove, log.Memo1->characterRect({2, 5}).topLeft() + QPoint(0, 2),
+              Qt::LeftButton);
+        mouse(area, QEvent::MouseButtonRelease,
+              log.Memo1->characterRect({2, 5}).topLeft() + QPoint(0, 2));
+        QCOMPARE(log.Memo1->selectedText(), slice(log, {0, 3}, {2, 5}));
+        // Shift and a click move the selection's end; the start stays.
+        mouse(area, QEvent::MouseButtonPress,
+              log.Memo1->characterRect({1, 2}).topLeft() + QPoint(0, 2), Qt::NoButton,
+              Qt::ShiftModifier);
+        mouse(area, QEvent::MouseButtonRelease, at(1, 2), Qt::NoButton, Qt::ShiftModifier);
+        QCOMPARE(log.Memo1->selectedText(), slice(log, {0, 3}, {1, 2}));
+        // A click lets it go; a double click takes a word.
+        mouse(area, QEvent::MouseButtonPress, at(3, 1));
+        mouse(area, QEvent::MouseButtonRelease, at(3, 1));
+        QVERIFY(!log.Memo1->hasSelection());
+        const qsizetype checking = lines(log)[2].indexOf("checking");
+        QVERIFY(checking > 0);
+        mouse(area, QEvent::MouseButtonDblClick, at(2, checking + 3));
+        QCOMPARE(log.Memo1->selectedText(), QString("checking"));
+    }
+
+    void showsTheNewestLineAsLinesCome() {
+        TlogForm log;
+        addLines(log, 300); // while hidden
+        showActive(log);
+        QScrollBar* bar = log.Memo1->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(newestInView(log));
+
+        // Scrolled to the top and a selection made: a new line brings the view and the caret
+        // back to the end, as the caret rests after the newest entry.
+        bar->setValue(0);
+        log.Memo1->setSelection({1, 0}, {2, 0});
+        QVERIFY(!newestInView(log));
+        log.AddLogLine(" : checking for new info");
+        QCOMPARE(log.Memo1->lineCount(), 301);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(newestInView(log));
+        QVERIFY(!log.Memo1->hasSelection());
+
+        // Closed, more lines, shown again: they are there, the newest in view.
+        log.close();
+        addLines(log, 50);
+        showActive(log);
+        QCOMPARE(log.Memo1->lineCount(), 351);
+        QCOMPARE(bar->value(), bar->maximum());
+        QVERIFY(newestInView(log));
+        QVERIFY(lines(log)[350].endsWith(" : displaying new info"));
+
+        // The wheel moves the view; a smaller window keeps the end in view.
+        QWheelEvent wheel(QPointF(10, 10), log.Memo1->viewport()->mapToGlobal(QPointF(10, 10)),
+                          QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(log.Memo1->viewport(), &wheel);
+        QVERIFY(bar->value() < bar->maximum());
+        QTest::keySequence(log.Memo1, QKeySequence::MoveToEndOfDocument);
+        log.resize(log.width(), log.height() / 2);
+        QTRY_VERIFY(newestInView(log));
+    }
+
+    void readsAsATextToAssistiveTechnology() {
+        TlogForm log;
+        addLines(log, 100);
+        showActive(log);
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(log.Memo1);
+        QVERIFY(view);
+        QCOMPARE(view->text(QAccessible::Name), QString("Log"));
+        QCOMPARE(view->role(), QAccessible::EditableText);
+        QVERIFY(view->state().readOnly && view->state().multiLine);
+        QAccessibleTextInterface* text = view->textInterface();
+        QVERIFY(text);
+        const QString plain = log.Memo1->toPlainText();
+        QCOMPARE(text->characterCount(), plain.size());
+        QCOMPARE(text->text(0, text->characterCount()), plain);
+        QCOMPARE(text->cursorPosition(), plain.size()); // after the newest entry
+        const QStringList all = lines(log);
+        int line50 = 0; // where line 50 begins
+        for (int i = 0; i < 50; ++i)
+            line50 += int(all[i].size()) + 1;
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(line50 + 4, QAccessible::LineBoundary, &start, &end).trimmed(),
+                 all[50]);
+        QCOMPARE(start, line50);
+        QCOMPARE(text->textAtOffset(line50, QAccessible::CharBoundary, &start, &end),
+                 all[50].left(1));
+        text->setSelection(0, line50, line50 + 8);
+        QCOMPARE(log.Memo1->selectedText(), all[50].left(8));
+        int from = -1;
+        int to = -1;
+        text->selection(0, &from, &to);
+        QCOMPARE(QList<int>({from, to}), QList<int>({line50, line50 + 8}));
+        QVERIFY(!text->characterRect(plain.size() - 2).isEmpty()); // the newest, in view
+    }
+
+private:
+    static void addLines(TlogForm& log, int count) {
+        for (int i = 0; i < count; ++i)
+            log.AddLogLine(i % 2 ? " : displaying new info" : " : checking for new info");
+    }
+
+    static void showActive(TlogForm& log) {
+        log.show();
+        log.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&log));
+        log.Memo1->setFocus();
+    }
+
+    // The text from (line, column) to (line, column) of the log's lines; -1 is a line's end.
+    static QString slice(const TlogForm& log, const QList<int>& from, const QList<int>& to) {
+        const QStringList all = lines(log);
+        const auto offset = [&](const QList<int>& at) {
+            qsizetype offset = 0;
+            for (int i = 0; i < at[0]; ++i)
+                offset += all[i].size() + 1;
+            return offset + (at[1] < 0 ? all[at[0]].size() : at[1]);
+        };
+        return log.Memo1->toPlainText().mid(offset(from), offset(to) - offset(from));
+    }
+
+    static void mouse(QWidget* widget, QEvent::Type type, QPoint at,
+                      Qt::MouseButtons buttons = Qt::NoButton,
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        if (type != QEvent::MouseMove)
+            buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, widget->mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          modifiers);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    // Whether the newest line is drawn whole inside the view.
+    static bool newestInView(const TlogForm& log) {
+        const qsizetype newest = log.Memo1->lineCount() - 1;
+        const QRect first = log.Memo1->characterRect({newest, 0});
+        const QRect last =
+            log.Memo1->characterRect({newest, log.Memo1->lines().lengthOf(newest) - 1});
+        const QRect view = log.Memo1->viewport()->rect();
+        return !first.isEmpty() && !last.isEmpty() && view.contains(first) && view.contains(last);
     }
 };
 

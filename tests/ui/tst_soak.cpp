@@ -1,6 +1,5 @@
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -85,15 +84,15 @@ private slots:
               "kB;"
               " log %d lines",
               seconds, ticks - ticksBefore, turnedAway, int(server.requests().size()), fdsBefore,
-              fdsAfter, rssBefore, rssAfter, log.Memo1->document()->blockCount() - 1);
+              fdsAfter, rssBefore, rssAfter, int(log.Memo1->lineCount()));
 
         QVERIFY(ticks - ticksBefore > seconds * 5); // the checks did run often
         QVERIFY2(fdsAfter <= fdsBefore + 4, "open file descriptors and sockets stay flat");
-        // The log is never trimmed and costs about a kilobyte a line; beyond that, flat.
+        // The log is never trimmed and holds at most 64 bytes a line; beyond that, flat.
         // (AddressSanitizer keeps freed memory in quarantine: there, memory tells nothing.)
 #ifndef __SANITIZE_ADDRESS__
-        const int logLines = log.Memo1->document()->blockCount() - 1;
-        QVERIFY2(rssAfter - rssBefore < 4096 + 2 * logLines,
+        const int logLines = int(log.Memo1->lineCount());
+        QVERIFY2(rssAfter - rssBefore < 4096 + logLines * 64 / 1024,
                  "memory stays flat, the log's own lines aside");
 #endif
         // One line per check and one per refresh that found a document; a check turned away

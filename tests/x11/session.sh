@@ -23,7 +23,33 @@ choose() { # choose KEY...: pick from the open menu with the keyboard
     xdotool key "$@" Return
     wait_for menu_closed
 }
-log_shown() { [ -n "$(xdotool search --onlyvisible --name '^Log$' 2>/dev/null)" ]; }
+log_id() { xdotool search --onlyvisible --name '^Log$' 2>/dev/null | head -n 1; }
+log_shown() { [ -n "$(log_id)" ]; }
+# The Log window's outer box, frame included, as "X Y W H": the inner box from xwininfo
+# widened by the frame the window manager announces in _NET_FRAME_EXTENTS (left, right,
+# top, bottom). "unframed" while the window manager has not framed it yet.
+log_outer() {
+    local id extents
+    id=$(log_id)
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ,)
+    [ -n "$extents" ] || { echo unframed; return; }
+    xwininfo -id "$id" | awk -v e="$extents" 'BEGIN { split(e, f, " ") }
+        /Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
+        END { print x - f[1], y - f[3], w + f[1] + f[2], h + f[3] + f[4] }'
+}
+log_frame_width() { # the frame's left + right, so that a test can tell a frame was there
+    xprop -id "$(log_id)" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.* = //p' | tr -d , | awk '{ print $1 + $2 + $3 + $4 }'
+}
+# Waits until the Log window's outer box is "$1", then prints it (or the last one seen).
+settle_log() {
+    local g
+    for _ in $(seq 50); do
+        g=$(log_outer)
+        [ "$g" = "$1" ] && break
+        sleep 0.1
+    done
+    echo "$g"
+}
 # The Log window's text, copied the way a person would.
 log_text() {
     local id
@@ -84,6 +110,11 @@ open_menu 818 192
 choose Down Down Down Down
 wait_for log_shown
 check "Show log shows the Log window" "yes" "$(log_shown && echo yes || echo no)"
+# 504 x 423 with its frame, centred on the 1024 x 768 screen: (1024 - 504) / 2, (768 - 423) / 2.
+check "the Log window is 504 x 423 outside its frame, centred on the screen" "260 172 504 423" \
+    "$(settle_log "260 172 504 423")"
+check "the window manager framed the Log window" "yes" \
+    "$([ "$(log_frame_width)" -gt 0 ] 2>/dev/null && echo yes || echo no)"
 text=$(log_text)
 checking=$(count " : checking for new info" "$text")
 check "the log has a checking line" "yes" "$([ "$checking" -ge 1 ] && echo yes || echo "no: $text")"
@@ -95,6 +126,20 @@ choose Down Down
 sleep 1
 text=$(log_text)
 check "Check for new info adds a checking line" "$((checking + 1))" "$(count " : checking for new info" "$text")"
+
+# Moved, closed with the window manager's Alt+F4 and shown again: where and as large as
+# it was when closed, not centred again.
+xdotool windowmove --sync "$(log_id)" 120 90
+left=$(log_outer)
+check "the Log window was moved" "yes" "$([ "$left" != "260 172 504 423" ] && [ "${left#* * }" = "504 423" ] && echo yes || echo "no: $left")"
+xdotool windowactivate --sync "$(log_id)" 2>/dev/null
+xdotool key alt+F4
+wait_for sh -c "! xdotool search --onlyvisible --name '^Log$'"
+check "closing the Log window hides it" "no" "$(log_shown && echo yes || echo no)"
+open_menu 818 192
+choose Down Down Down Down
+wait_for log_shown
+check "the Log window shows again where and as large as it was" "$left" "$(settle_log "$left")"
 
 # The first link of the full view, "Full price list", at (10, 296) in the strip.
 xdotool mousemove $((808 + 14)) $((182 + 296 + 6)) click 1
