@@ -17,6 +17,7 @@
 #include "Unit1.h"
 #include "ViewGeometry.h"
 #include "WindowMove.h"
+#include "WindowState.h"
 #include "assets.h"
 #include "content.h"
 #include "fetch.h"
@@ -134,11 +135,14 @@ const std::array<QString TTickerForm::*, quarvel::info::kLinkKeys.size()> kLinkT
 } // namespace
 
 TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* parent)
-    : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                 Qt::WindowDoesNotAcceptFocus),
       m_dependencies(std::move(dependencies)) {
     setWindowTitle(QStringLiteral("Quarvel"));
     setFont(quarvel::fontFor(FontRole::Window).font);
+    // Driven by the mouse alone: showing it leaves the keyboard where the user had it.
     setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(kWidth, kCreatedHeight);
 
     createComponents();
@@ -264,8 +268,11 @@ TLabel* TTickerForm::priceLabel(int number) const {
 void TTickerForm::showEvent(QShowEvent* event) {
     ControlSurface::showEvent(event);
     // A window coming back from being minimised is no new showing.
-    if (!event->spontaneous())
-        guarded(this, [this] { FormShow(this); });
+    if (event->spontaneous())
+        return;
+    // Stays on top, so on every workspace too; asked for before the window is mapped.
+    quarvel::keepOnAllDesktops(windowHandle());
+    guarded(this, [this] { FormShow(this); });
 }
 
 void TTickerForm::FormShow(QObject*) {
