@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev libjpeg-dev libx11-dev libxcb1-dev
     fonts-liberation fonts-dejavu-core
     xvfb openbox xdotool x11-utils imagemagick
+    x11-xserver-utils wmctrl weston xwayland qt6-wayland
     python3 locales desktop-file-utils xdg-utils xclip
     clang libclang-rt-14-dev libbenchmark-dev
 )
