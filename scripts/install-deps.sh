@@ -11,6 +11,7 @@ packages=(
     qt6-base-dev libjpeg-dev libx11-dev libxcb1-dev
     fonts-liberation fonts-dejavu-core
     xvfb openbox xdotool x11-utils imagemagick
+    x11-xserver-utils wmctrl weston xwayland qt6-wayland
     python3 locales desktop-file-utils appstream man-db xdg-utils xclip
     qt6-base-private-dev dbus at-spi2-core python3-pyatspi
     clang libclang-rt-dev libbenchmark-dev

@@ -1,20 +1,36 @@
 #include "ViewGeometry.h"
 
+#include <algorithm>
+
 namespace quarvel::view {
 
-Position docked(int width, int height, int workAreaHeight, int screenWidth) {
-    return {screenWidth - width, workAreaHeight - height};
+Position docked(int width, int height, const PrimaryScreen& screen) {
+    return {screen.right() - width, screen.dockLine() - height};
 }
 
-Switch toggled(int top, int height, int workAreaHeight, int titleHeight, int bodyHeight) {
+Switch toggled(int top, int height, const PrimaryScreen& screen, int titleHeight, int bodyHeight) {
+    const int dockLine = screen.dockLine();
     if (titleHeight < height) {
         const int minimum = titleHeight;
-        const bool stoodOnDockLine = workAreaHeight - minimum - bodyHeight + 1 == top;
-        return {minimum, stoodOnDockLine ? workAreaHeight - minimum : top, false};
+        const bool stoodOnDockLine = dockLine - minimum - bodyHeight + 1 == top;
+        return {minimum, stoodOnDockLine ? dockLine - minimum : top, false};
     }
     const int full = titleHeight + bodyHeight - 1;
-    const bool reachesBelow = workAreaHeight < top + full;
-    return {full, reachesBelow ? workAreaHeight - full : top, true};
+    const bool reachesBelow = dockLine < top + full;
+    return {full, reachesBelow ? dockLine - full : top, true};
+}
+
+bool isDocked(const QRect& strip, const PrimaryScreen& screen) {
+    return strip.x() + strip.width() == screen.right() &&
+           strip.y() + strip.height() == screen.dockLine();
+}
+
+bool titleWithinReach(const QRect& strip, int titleHeight, const QList<QRect>& workAreas) {
+    const QRect title(strip.topLeft(), QSize(strip.width(), std::min(strip.height(), titleHeight)));
+    return std::any_of(workAreas.begin(), workAreas.end(), [&](const QRect& area) {
+        const QRect piece = title.intersected(area);
+        return piece.width() >= kReachable && piece.height() >= kReachable;
+    });
 }
 
 } // namespace quarvel::view

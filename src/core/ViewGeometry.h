@@ -1,7 +1,12 @@
 #pragma once
 
-// Where the strip stands and how tall it is. Coordinates are those of the primary
-// display; the dock line is the work-area height used directly as a y coordinate.
+#include <QList>
+#include <QRect>
+
+// Where the strip stands and how tall it is. Positions are desktop coordinates, as the
+// window system gives them; the strip measures in the primary screen's own frame (x from
+// its left edge, y from its top), so on a desktop where the primary screen does not start
+// at 0,0 everything below is shifted by that screen's origin.
 namespace quarvel::view {
 
 struct Position {
@@ -10,8 +15,19 @@ struct Position {
     friend bool operator==(const Position&, const Position&) = default;
 };
 
+// The primary screen as the strip reads it, anew at every use.
+struct PrimaryScreen {
+    int x = 0; // the screen's origin on the desktop
+    int y = 0;
+    int workAreaHeight = 0; // used as a y coordinate from the screen's top: the dock line
+    int width = 0;          // the whole screen, taskbars included
+
+    int dockLine() const { return y + workAreaHeight; }
+    int right() const { return x + width; }
+};
+
 // Right edge on the screen's right edge, bottom edge on the dock line; size unchanged.
-Position docked(int width, int height, int workAreaHeight, int screenWidth);
+Position docked(int width, int height, const PrimaryScreen& screen);
 
 struct Switch {
     int height;    // set first
@@ -25,6 +41,17 @@ struct Switch {
 // is taller than the title. A strip that stood on the dock line keeps standing on it;
 // otherwise the minimum view shrinks towards its top edge and the full view grows down
 // from it, unless that would reach below the dock line. No lower bound for the top.
-Switch toggled(int top, int height, int workAreaHeight, int titleHeight, int bodyHeight);
+Switch toggled(int top, int height, const PrimaryScreen& screen, int titleHeight, int bodyHeight);
+
+// Whether the strip stands where docking puts it, in whichever view.
+bool isDocked(const QRect& strip, const PrimaryScreen& screen);
+
+// The smallest piece of the title strip that must stay inside a work area for the user to
+// take hold of the strip again: it has no title bar of its own.
+inline constexpr int kReachable = 20;
+
+// Whether a kReachable × kReachable piece of the title strip (the window's top titleHeight
+// rows) lies inside one work area.
+bool titleWithinReach(const QRect& strip, int titleHeight, const QList<QRect>& workAreas);
 
 } // namespace quarvel::view

@@ -17,6 +17,7 @@
 #include "Unit1.h"
 #include "ViewGeometry.h"
 #include "WindowMove.h"
+#include "WindowState.h"
 #include "assets.h"
 #include "content.h"
 #include "fetch.h"
@@ -31,6 +32,8 @@ using quarvel::GraphicControl;
 
 constexpr int kWidth = 216;
 constexpr int kCreatedHeight = 40;
+// How long the strip's place must stay unchanged before it is looked at.
+constexpr int kPlacementSettle = 250;
 
 const QString kFullViewCaption = QStringLiteral("Full View");
 const QString kMinimumViewCaption = QStringLiteral("Minimum View");
@@ -132,11 +135,14 @@ const std::array<QString TTickerForm::*, quarvel::info::kLinkKeys.size()> kLinkT
 } // namespace
 
 TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* parent)
-    : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                 Qt::WindowDoesNotAcceptFocus),
       m_dependencies(std::move(dependencies)) {
     setWindowTitle(QStringLiteral("Quarvel"));
     setFont(quarvel::fontFor(FontRole::Window).font);
+    // Driven by the mouse alone: showing it leaves the keyboard where the user had it.
     setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(kWidth, kCreatedHeight);
 
     createComponents();
@@ -148,6 +154,7 @@ TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* pare
     HttpCli1 = new quarvel::http::HttpClient(this);
     createTimers();
     bindEvents();
+    watchPlacement();
 }
 
 TTickerForm::~TTickerForm() = default;
@@ -272,8 +279,11 @@ TLabel* TTickerForm::priceLabel(int number) const {
 void TTickerForm::showEvent(QShowEvent* event) {
     ControlSurface::showEvent(event);
     // A window coming back from being minimised is no new showing.
-    if (!event->spontaneous())
-        guarded(this, [this] { FormShow(this); });
+    if (event->spontaneous())
+        return;
+    // Stays on top, so on every workspace too; asked for before the window is mapped.
+    quarvel::keepOnAllDesktops(windowHandle());
+    guarded(this, [this] { FormShow(this); });
 }
 
 void TTickerForm::FormShow(QObject*) {
@@ -281,8 +291,7 @@ void TTickerForm::FormShow(QObject*) {
 }
 
 void TTickerForm::PrepareTicker() {
-    const auto at = quarvel::view::docked(width(), height(), workAreaHeight(), screenWidth());
-    move(at.left, at.top);
+    dock();
     DisplayInfo();
     RefreshAutostart();
 }
@@ -367,14 +376,91 @@ int TTickerForm::screenWidth() {
     return screen ? screen->geometry().width() : 0;
 }
 
+quarvel::view::PrimaryScreen TTickerForm::primaryScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    return {origin.x(), origin.y(), workAreaHeight(), screenWidth()};
+}
+
+void TTickerForm::dock() {
+    const auto at = quarvel::view::docked(width(), height(), primaryScreen());
+    move(at.left, at.top);
+    m_docked = true;
+    m_screenChanged = false;
+}
+
+void TTickerForm::watchPlacement() {
+    m_placement = new QTimer(this);
+    m_placement->setSingleShot(true);
+    m_placement->setInterval(kPlacementSettle);
+    connect(m_placement, &QTimer::timeout, this,
+            [this] { guarded(this, [this] { keepInPlace(); }); });
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watchScreen(screen);
+        placementMayHaveChanged(true);
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this,
+            [this] { placementMayHaveChanged(true); });
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
+            [this] { placementMayHaveChanged(true); });
+    for (QScreen* screen : QGuiApplication::screens())
+        watchScreen(screen);
+}
+
+void TTickerForm::watchScreen(QScreen* screen) {
+    const auto changed = [this] { placementMayHaveChanged(true); };
+    connect(screen, &QScreen::geometryChanged, this, changed);
+    connect(screen, &QScreen::availableGeometryChanged, this, changed);
+}
+
+void TTickerForm::placementMayHaveChanged(bool byScreen) {
+    m_screenChanged = m_screenChanged || byScreen;
+    if (isVisible())
+        m_placement->start();
+}
+
+void TTickerForm::moveEvent(QMoveEvent* event) {
+    ControlSurface::moveEvent(event);
+    placementMayHaveChanged(false);
+}
+
+void TTickerForm::resizeEvent(QResizeEvent* event) {
+    ControlSurface::resizeEvent(event);
+    placementMayHaveChanged(false);
+}
+
+void TTickerForm::keepInPlace() {
+    if (!isVisible() || QGuiApplication::screens().isEmpty())
+        return;
+    if (m_move.phase == MoveState::Phase::ByHand || quarvel::pointerButtonHeld()) {
+        m_placement->start(); // a move may still be going on: look again once it is over
+        return;
+    }
+    // A docked strip keeps its corner through a change of the screens; any other change
+    // of place tells anew whether it stands docked.
+    if (m_screenChanged && m_docked) {
+        dock();
+        return;
+    }
+    m_screenChanged = false;
+    m_docked = quarvel::view::isDocked(geometry(), primaryScreen());
+    QList<QRect> workAreas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        workAreas.append(screen->availableGeometry());
+    if (!m_docked && !quarvel::view::titleWithinReach(geometry(), Image1->height(), workAreas))
+        dock(); // it has no title bar: there would be no other way to take hold of it
+}
+
 // --- views and moving ------------------------------------------------------------------
 
 void TTickerForm::ToggleView() {
+    const auto screen = primaryScreen();
     const auto next =
-        quarvel::view::toggled(y(), height(), workAreaHeight(), Image1->height(), Image2->height());
+        quarvel::view::toggled(y(), height(), screen, Image1->height(), Image2->height());
     // Two separate changes of the window, as the user sees them: height, then top.
     resize(width(), next.height);
     move(x(), next.top);
+    m_docked = quarvel::view::isDocked(geometry(), screen);
     FullView1->setText(next.fullView ? kMinimumViewCaption : kFullViewCaption);
 }
 
@@ -414,11 +500,13 @@ void TTickerForm::mouseDoubleClickEvent(QMouseEvent* event) {
 void TTickerForm::mouseMoveEvent(QMouseEvent* event) {
     using Phase = MoveState::Phase;
     const bool held = event->buttons() != Qt::NoButton;
-    if (held && m_move.phase == Phase::Armed)
+    if (held && m_move.phase == Phase::Armed) {
         m_move.phase =
             quarvel::startWindowManagerMove(windowHandle(), m_move.pressGlobal, m_move.button)
                 ? Phase::None
                 : Phase::ByHand;
+        m_docked = false; // the user takes it away; where it comes to rest tells anew
+    }
     if (held && m_move.phase == Phase::ByHand) {
         move(m_move.origin + (event->globalPosition().toPoint() - m_move.pressGlobal));
         return;

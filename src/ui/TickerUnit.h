@@ -19,9 +19,11 @@
 #include "InfoUrl.h"
 #include "Label.h"
 #include "ScrollText.h"
+#include "ViewGeometry.h"
 
 class QMenu;
 class QAction;
+class QScreen;
 class QTimer;
 
 namespace quarvel {
@@ -162,6 +164,12 @@ public:
     // The platform's view of the screen, read anew at every use.
     static int workAreaHeight();
     static int screenWidth();
+    // The primary screen's origin on the desktop, work-area height and width.
+    static quarvel::view::PrimaryScreen primaryScreen();
+
+    // Whether the strip counts as docked: it stands where docking or the view switch put
+    // it, and so follows changes of the screen and the work area.
+    bool docked() const { return m_docked; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -170,6 +178,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void createComponents();
@@ -195,6 +205,20 @@ private:
         QPoint origin; // the window's place at the press
     };
     MoveState m_move;
+
+    // Where the strip stands. Docked, it stays in the corner of the primary screen's work
+    // area when the screens change; moved away, it stays where it was put, unless too
+    // little of its title strip is left within reach: then it docks again. Each change is
+    // looked at once things have settled and no mouse button is held, since a window
+    // manager's move ends without the program seeing the release.
+    void dock();
+    void watchPlacement();
+    void watchScreen(QScreen* screen);
+    void placementMayHaveChanged(bool byScreen);
+    void keepInPlace();
+    bool m_docked = false;
+    bool m_screenChanged = false;
+    QTimer* m_placement = nullptr;
 };
 
 // The ticker window of the running program, while it exists.

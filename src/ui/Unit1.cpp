@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QShowEvent>
 
+#include <algorithm>
+
 #include "Application.h"
 #include "Autostart.h"
 #include "Fonts.h"
@@ -35,8 +37,10 @@ TForm1::TForm1(QWidget* parent)
     setFont(quarvel::fontFor(quarvel::FontRole::Window).font);
     setFixedSize(218, 46);
     move(589, 315);
-    CheckBox1 = new QCheckBox(QStringLiteral("Automatically start with Windows"), this);
-    CheckBox1->setGeometry(8, 16, 185, 17);
+    // Autostart here means the login's autostart entry. The box is as wide as its caption
+    // needs in the window's font, so the caption is drawn whole, and stays within the window.
+    CheckBox1 = new QCheckBox(QStringLiteral("Automatically start at login"), this);
+    CheckBox1->setGeometry(8, 16, std::min(CheckBox1->sizeHint().width(), width() - 8), 17);
     CheckBox1->setChecked(false);
     connect(CheckBox1, &QCheckBox::toggled, this,
             [this] { guarded(CheckBox1, [this] { CheckBox1Click(CheckBox1); }); });

@@ -13,4 +13,8 @@ namespace quarvel {
 // move; the caller then moves the window itself.
 bool startWindowManagerMove(QWindow* window, const QPoint& pressGlobal, Qt::MouseButton button);
 
+// Whether a mouse button is held down now, as the display server sees it: also while the
+// window manager holds the pointer for a move, when the program gets no mouse events.
+bool pointerButtonHeld();
+
 } // namespace quarvel

@@ -1,11 +1,16 @@
 #include "WindowMove.h"
 
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace quarvel {
 
 bool startWindowManagerMove(QWindow* window, const QPoint&, Qt::MouseButton) {
     return window && window->startSystemMove();
+}
+
+bool pointerButtonHeld() {
+    return QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
 } // namespace quarvel

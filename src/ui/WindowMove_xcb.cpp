@@ -52,7 +52,7 @@ bool startWindowManagerMove(QWindow* window, const QPoint& pressGlobal, Qt::Mous
     if (!window)
         return false;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    if (!x11 || !x11->connection())
         return window->startSystemMove();
 
     // Qt's own system move takes the pointer's position at the time of the call, which is
@@ -91,6 +91,21 @@ bool startWindowManagerMove(QWindow* window, const QPoint& pressGlobal, Qt::Mous
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
     return true;
+}
+
+bool pointerButtonHeld() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) // offscreen offers the interface without a connection
+        return QGuiApplication::mouseButtons() != Qt::NoButton;
+    // Qt's own idea of the buttons stands still while the window manager holds the pointer.
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+    const bool held =
+        pointer && (pointer->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3));
+    std::free(pointer);
+    return held;
 }
 
 } // namespace quarvel

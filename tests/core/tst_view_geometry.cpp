@@ -8,58 +8,155 @@ using namespace quarvel::view;
 namespace {
 constexpr int kTitle = 41;
 constexpr int kBody = 546;
+
+PrimaryScreen screenAt(QPoint origin, int workAreaHeight, int width) {
+    return {origin.x(), origin.y(), workAreaHeight, width};
+}
+
+// Where the primary screen may stand on the desktop: at 0,0 as on a single screen, right
+// of a neighbour, and left of and below one (negative x).
+const QList<QPair<const char*, QPoint>> kOrigins = {
+    {"at 0,0", QPoint(0, 0)},
+    {"right of a neighbour", QPoint(1280, 0)},
+    {"left of and below a neighbour", QPoint(-1024, 312)}};
 } // namespace
 
 class TestViewGeometry : public QObject {
     Q_OBJECT
 private slots:
-    void docksInTheCornerOfTheWorkArea() {
-        QCOMPARE(docked(216, 40, 738, 1024), (Position{808, 698}));
-        QCOMPARE(docked(216, 586, 738, 1024), (Position{808, 152}));
+    void docksInTheCornerOfThePrimaryScreen_data() {
+        QTest::addColumn<QPoint>("origin");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("workArea");
+        QTest::addColumn<Position>("expected");
+        QTest::newRow("as created") << QPoint(0, 0) << 40 << 738 << Position{808, 698};
+        QTest::newRow("full view") << QPoint(0, 0) << 586 << 738 << Position{808, 152};
+        QTest::newRow("work area under 586: top above the screen")
+            << QPoint(0, 0) << 586 << 500 << Position{808, -86};
+        QTest::newRow("primary right of a 1280 px screen")
+            << QPoint(1280, 0) << 40 << 738 << Position{2088, 698};
+        QTest::newRow("primary below and left of another")
+            << QPoint(-1024, 312) << 41 << 738 << Position{-216, 1009};
+    }
+    void docksInTheCornerOfThePrimaryScreen() {
+        QFETCH(QPoint, origin);
+        QFETCH(int, height);
+        QFETCH(int, workArea);
+        QFETCH(Position, expected);
+        const PrimaryScreen screen = screenAt(origin, workArea, 1024);
+        const Position at = docked(216, height, screen);
+        QCOMPARE(at, expected);
+        QVERIFY(isDocked(QRect(at.left, at.top, 216, height), screen));
+        // It stands on the primary screen, whatever lies left of it.
+        QVERIFY(at.left >= origin.x() && at.left + 216 == origin.x() + 1024);
     }
 
     void switchesViews_data() {
-        QTest::addColumn<int>("top");
+        QTest::addColumn<QPoint>("origin");
+        QTest::addColumn<int>("top"); // in the primary screen's frame
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("workArea");
         QTest::addColumn<int>("newHeight");
-        QTest::addColumn<int>("newTop");
+        QTest::addColumn<int>("newTop"); // in the primary screen's frame
         QTest::addColumn<bool>("fullView");
         const int d = 738;
-        // The first switches after start, as docked.
-        QTest::newRow("as created: opens the full view on the dock line")
-            << d - 40 << 40 << d << 586 << d - 586 << true;
-        QTest::newRow("back: the minimum view, 41 tall, docks")
-            << d - 586 << 586 << d << 41 << d - 41 << false;
-        QTest::newRow("again: full view on the dock line")
-            << d - 41 << 41 << d << 586 << d - 586 << true;
-        // Moved strips.
-        QTest::newRow("moved up: the full view grows down from its top")
-            << 10 << 41 << d << 586 << 10 << true;
-        QTest::newRow("moved up: back to the minimum view at the same top")
-            << 10 << 586 << d << 41 << 10 << false;
-        QTest::newRow("full view's bottom on the dock line by hand: docks")
-            << d - 586 << 586 << d << 41 << d - 41 << false;
-        QTest::newRow("moved below the dock line: full view moves up onto it")
-            << d + 20 << 41 << d << 586 << d - 586 << true;
-        QTest::newRow("exactly fitting above the dock line: stays")
-            << d - 586 << 41 << d << 586 << d - 586 << true;
-        QTest::newRow("one pixel too low: moves up")
-            << d - 585 << 41 << d << 586 << d - 586 << true;
-        QTest::newRow("work area changed: the minimum view stays at the top")
-            << d - 586 << 586 << d - 30 << 41 << d - 586 << false;
-        QTest::newRow("work area under 586: top above the screen")
-            << 460 << 40 << 500 << 586 << -86 << true;
+        struct Row {
+            const char* name;
+            int top, height, workArea, newHeight, newTop;
+            bool fullView;
+        };
+        const Row rows[] = {
+            // The first switches after start, as docked.
+            {"as created: opens the full view on the dock line", d - 40, 40, d, 586, d - 586, true},
+            {"back: the minimum view, 41 tall, docks", d - 586, 586, d, 41, d - 41, false},
+            {"again: full view on the dock line", d - 41, 41, d, 586, d - 586, true},
+            // Moved strips.
+            {"moved up: the full view grows down from its top", 10, 41, d, 586, 10, true},
+            {"moved up: back to the minimum view at the same top", 10, 586, d, 41, 10, false},
+            {"full view's bottom on the dock line by hand: docks", d - 586, 586, d, 41, d - 41,
+             false},
+            {"moved below the dock line: full view moves up onto it", d + 20, 41, d, 586, d - 586,
+             true},
+            {"exactly fitting above the dock line: stays", d - 586, 41, d, 586, d - 586, true},
+            {"one pixel too low: moves up", d - 585, 41, d, 586, d - 586, true},
+            {"work area changed: the minimum view stays at the top", d - 586, 586, d - 30, 41,
+             d - 586, false},
+            {"work area under 586: top above the screen", 460, 40, 500, 586, -86, true},
+        };
+        // The same arithmetic wherever the primary screen stands, shifted by its origin.
+        for (const auto& [where, origin] : kOrigins)
+            for (const Row& row : rows)
+                QTest::addRow("%s, %s", row.name, where)
+                    << origin << row.top << row.height << row.workArea << row.newHeight
+                    << row.newTop << row.fullView;
     }
     void switchesViews() {
+        QFETCH(QPoint, origin);
         QFETCH(int, top);
         QFETCH(int, height);
         QFETCH(int, workArea);
         QFETCH(int, newHeight);
         QFETCH(int, newTop);
         QFETCH(bool, fullView);
-        QCOMPARE(toggled(top, height, workArea, kTitle, kBody),
-                 (Switch{newHeight, newTop, fullView}));
+        const PrimaryScreen screen = screenAt(origin, workArea, 1024);
+        QCOMPARE(toggled(origin.y() + top, height, screen, kTitle, kBody),
+                 (Switch{newHeight, origin.y() + newTop, fullView}));
+    }
+
+    void tellsADockedStripFromAMovedOne_data() {
+        QTest::addColumn<QRect>("strip");
+        QTest::addColumn<bool>("docked");
+        QTest::newRow("as created") << QRect(808, 698, 216, 40) << true;
+        QTest::newRow("minimum view") << QRect(808, 697, 216, 41) << true;
+        QTest::newRow("full view") << QRect(808, 152, 216, 586) << true;
+        QTest::newRow("one pixel left") << QRect(807, 698, 216, 40) << false;
+        QTest::newRow("one pixel up") << QRect(808, 697, 216, 40) << false;
+        QTest::newRow("on the screen's bottom, below the dock line")
+            << QRect(808, 728, 216, 40) << false;
+        QTest::newRow("in the corner of the screen left of the primary")
+            << QRect(808 - 1280, 698, 216, 40) << false;
+    }
+    void tellsADockedStripFromAMovedOne() {
+        QFETCH(QRect, strip);
+        QFETCH(bool, docked);
+        QCOMPARE(isDocked(strip, screenAt(QPoint(0, 0), 738, 1024)), docked);
+    }
+
+    void findsTheTitleStripWithinReach_data() {
+        QTest::addColumn<QRect>("strip");
+        QTest::addColumn<QList<QRect>>("workAreas");
+        QTest::addColumn<bool>("reachable");
+        const QList<QRect> one = {QRect(0, 0, 1024, 738)}; // a 30 px taskbar at the bottom
+        QTest::newRow("docked") << QRect(808, 698, 216, 40) << one << true;
+        QTest::newRow("wholly below the screen") << QRect(808, 800, 216, 40) << one << false;
+        QTest::newRow("under the taskbar, on the screen")
+            << QRect(808, 740, 216, 40) << one << false;
+        QTest::newRow("20 rows above the taskbar") << QRect(808, 718, 216, 40) << one << true;
+        QTest::newRow("19 rows above the taskbar") << QRect(808, 719, 216, 40) << one << false;
+        QTest::newRow("20 columns at the right edge") << QRect(1004, 300, 216, 40) << one << true;
+        QTest::newRow("19 columns at the right edge") << QRect(1005, 300, 216, 40) << one << false;
+        QTest::newRow("20 columns at the left edge") << QRect(-196, 300, 216, 40) << one << true;
+        QTest::newRow("19 columns at the left edge") << QRect(-197, 300, 216, 40) << one << false;
+        QTest::newRow("20 rows at the top") << QRect(300, -20, 216, 40) << one << true;
+        QTest::newRow("19 rows at the top") << QRect(300, -21, 216, 40) << one << false;
+        QTest::newRow("minimum view, 20 title rows at the top")
+            << QRect(300, -21, 216, 41) << one << true;
+        QTest::newRow("full view: the body on screen does not count")
+            << QRect(300, -30, 216, 586) << one << false;
+        QTest::newRow("full view: its title on screen") << QRect(300, -21, 216, 586) << one << true;
+        const QList<QRect> two = {QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 738)};
+        QTest::newRow("on the neighbour's work area") << QRect(100, 900, 216, 40) << two << true;
+        QTest::newRow("in the gap below the smaller screen")
+            << QRect(1500, 800, 216, 40) << two << false;
+        QTest::newRow("across the seam, 20 columns on the right")
+            << QRect(1084, 100, 216, 40) << two << true;
+        QTest::newRow("no screen at all") << QRect(808, 698, 216, 40) << QList<QRect>{} << false;
+    }
+    void findsTheTitleStripWithinReach() {
+        QFETCH(QRect, strip);
+        QFETCH(QList<QRect>, workAreas);
+        QFETCH(bool, reachable);
+        QCOMPARE(titleWithinReach(strip, kTitle, workAreas), reachable);
     }
 };
 

@@ -1,9 +1,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTest>
 
 #include "Autostart.h"
+#include "Fonts.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
@@ -170,8 +172,15 @@ private slots:
         TForm1 settings;
         QCOMPARE(settings.windowTitle(), QString("Settings"));
         QCOMPARE(settings.size(), QSize(218, 46));
-        QCOMPARE(settings.CheckBox1->geometry(), QRect(8, 16, 185, 17));
-        QCOMPARE(settings.CheckBox1->text(), QString("Automatically start with Windows"));
+        QCOMPARE(settings.CheckBox1->text(), QString("Automatically start at login"));
+        QCOMPARE(settings.CheckBox1->font(), quarvel::fontFor(quarvel::FontRole::Window).font);
+        // The caption drawn whole: the box as wide as it needs, within the window.
+        const QRect box = settings.CheckBox1->geometry();
+        QCOMPARE(box.topLeft(), QPoint(8, 16));
+        QCOMPARE(box.width(), settings.CheckBox1->sizeHint().width());
+        QCOMPARE(box.height(), 17);
+        QVERIFY(QFontMetrics(settings.CheckBox1->font()).height() <= box.height());
+        QVERIFY(settings.rect().contains(box));
         QVERIFY(!settings.CheckBox1->isChecked());
         QVERIFY(settings.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!settings.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));

@@ -80,6 +80,11 @@ private slots:
         QCOMPARE(form.windowTitle(), QString("Quarvel"));
         QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        // Driven by the mouse alone: it neither takes the keyboard focus nor is activated
+        // when it appears.
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(form.testAttribute(Qt::WA_ShowWithoutActivating));
+        QCOMPARE(form.focusPolicy(), Qt::NoFocus);
         QCOMPARE(form.controls().size(), 45);
         QCOMPARE(form.controls().first(), form.Image1);
         QCOMPARE(form.controls().last(), form.LMDScrollText1);
@@ -367,6 +372,83 @@ private slots:
         // After the release, motion alone moves nothing.
         mouse(form, QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton);
         QCOMPARE(form.pos(), moves ? QPoint(-50, 50) : QPoint(300, 10));
+    }
+
+    void aStripOutOfReachDocksAgainInItsView_data() {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("docksAgain");
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint corner = area.bottomRight() + QPoint(1, 1);
+        QTest::newRow("wholly below the screen") << corner + QPoint(-300, 40) << 40 << true;
+        QTest::newRow("19 rows of the title above the work area's bottom")
+            << corner - QPoint(300, 19) << 41 << true;
+        QTest::newRow("20 rows of the title above the work area's bottom")
+            << corner - QPoint(300, 20) << 41 << false;
+        QTest::newRow("19 columns at the right edge") << corner - QPoint(19, 300) << 40 << true;
+        QTest::newRow("20 columns at the right edge") << corner - QPoint(20, 300) << 40 << false;
+        QTest::newRow("full view, its title above the screen, its body on it")
+            << QPoint(100, area.top() - 30) << 586 << true;
+        QTest::newRow("full view, 20 rows of its title on the screen")
+            << QPoint(100, area.top() - 21) << 586 << false;
+    }
+    void aStripOutOfReachDocksAgainInItsView() {
+        QFETCH(QPoint, at);
+        QFETCH(int, height);
+        QFETCH(bool, docksAgain);
+        TTickerForm form(testing::kQuietTicker);
+        form.resize(216, height);
+        form.show(); // docked
+        QVERIFY(form.docked());
+        form.move(at); // as a window manager or another program may place it
+        const auto corner = quarvel::view::docked(216, height, TTickerForm::primaryScreen());
+        if (docksAgain) {
+            QTRY_COMPARE(form.pos(), QPoint(corner.left, corner.top));
+            QCOMPARE(form.height(), height); // in the view it was in
+            QVERIFY(form.docked());
+        } else {
+            QTest::qWait(600);
+            QCOMPARE(form.pos(), at);
+            QVERIFY(!form.docked());
+        }
+    }
+
+    void aStripDraggedOutOfReachDocksAgainOnceReleased() {
+        TTickerForm form(testing::kQuietTicker);
+        form.show();
+        const QPoint corner = form.pos();
+        const QPoint at(180, 10);
+        const QPoint pressed = form.mapToGlobal(at);
+        press(form, at);
+        // No window manager here: the strip follows the pointer by hand, far below the screen.
+        for (const QPoint by : {QPoint(0, 200), QPoint(0, 400)}) {
+            QMouseEvent event(QEvent::MouseMove, QPointF(pressed + by - form.pos()),
+                              QPointF(pressed + by), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&form, &event);
+        }
+        QTest::qWait(600);
+        QCOMPARE(form.pos(), corner + QPoint(0, 400)); // not while the button is held
+        release(form, pressed + QPoint(0, 400) - form.pos());
+        QTRY_COMPARE(form.pos(), corner);
+        QVERIFY(form.docked());
+    }
+
+    void docksOnlyWhereDockingOrTheSwitchPutIt() {
+        TTickerForm form(testing::kQuietTicker);
+        form.show();
+        QVERIFY(form.docked());
+        form.ToggleView(); // the full view on the dock line
+        QVERIFY(form.docked());
+        form.ToggleView();
+        QVERIFY(form.docked());
+        drag(form, QPoint(180, 10), QPoint(-100, -100));
+        QTRY_VERIFY(!form.docked());
+        form.ToggleView(); // grows down from its new top, away from the corner
+        QVERIFY(!form.docked());
+        // Dragged back into the corner by hand, it counts as docked again.
+        const auto corner = quarvel::view::docked(216, form.height(), TTickerForm::primaryScreen());
+        drag(form, QPoint(180, 10), QPoint(corner.left, corner.top) - form.pos());
+        QTRY_VERIFY(form.docked());
     }
 
     void pressOnScrollingTextOrDoubleClickThereDoesNothing() {

@@ -1,0 +1,172 @@
+#include "WindowState.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QList>
+#include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
+constexpr uint32_t kStateAdd = 1;          // _NET_WM_STATE_ADD
+constexpr uint32_t kSourceApplication = 1; // a normal application asks
+constexpr uint32_t kWithdrawnState = 0;    // ICCCM WM_STATE
+const char* const kKeeperName = "quarvel-desktop-keeper";
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return result;
+}
+
+// The 32-bit values of a window's property; empty when it is not set.
+QList<uint32_t> valuesOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name) {
+    QList<uint32_t> values;
+    auto cookie = xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        values = QList<uint32_t>(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+// Keeps one window on all desktops: its wishes are set as properties while the window is
+// withdrawn and asked of the window manager once it manages the window (EWMH).
+class DesktopKeeper : public QObject, public QAbstractNativeEventFilter {
+public:
+    DesktopKeeper(QWindow* window, xcb_connection_t* connection)
+        : QObject(window), m_window(window), m_connection(connection),
+          m_desktop(atom(connection, "_NET_WM_DESKTOP")),
+          m_state(atom(connection, "_NET_WM_STATE")),
+          m_sticky(atom(connection, "_NET_WM_STATE_STICKY")),
+          m_supported(atom(connection, "_NET_SUPPORTED")), m_wmState(atom(connection, "WM_STATE")) {
+        setObjectName(QLatin1String(kKeeperName));
+        // A change is looked at a little later: the window manager often changes both
+        // properties in a row, and one look then settles both.
+        m_recheck.setSingleShot(true);
+        m_recheck.setInterval(200);
+        QObject::connect(&m_recheck, &QTimer::timeout, this, [this] { keep(); });
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~DesktopKeeper() override {
+        if (auto* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !m_window->handle())
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window == id() && (notify->atom == m_desktop || notify->atom == m_state))
+            m_recheck.start();
+        return false;
+    }
+
+    // Sets what is missing: as properties while the window is withdrawn, by request to the
+    // window manager once it manages the window.
+    void keep() {
+        if (!m_window->handle())
+            return;
+        // Once the window manager manages the window, only what it supports can be had.
+        const bool managed = isManaged();
+        const QList<uint32_t> supported =
+            managed ? valuesOf(m_connection, root(), m_supported) : QList<uint32_t>{};
+        const bool moveToAll = (!managed || supported.contains(m_desktop)) &&
+                               valuesOf(m_connection, id(), m_desktop) != QList{kAllDesktops};
+        const bool makeSticky = (!managed || supported.contains(m_sticky)) &&
+                                !valuesOf(m_connection, id(), m_state).contains(m_sticky);
+        if (!moveToAll && !makeSticky)
+            return;
+        // A window manager that keeps taking it off is asked at most ten times a minute,
+        // rather than without end.
+        if (!m_since.isValid() || m_since.elapsed() > 60'000) {
+            m_since.start();
+            m_restores = 0;
+        }
+        if (++m_restores > 10)
+            return;
+        if (!managed) {
+            setProperties(moveToAll, makeSticky);
+        } else {
+            if (moveToAll)
+                ask(m_desktop, {kAllDesktops, kSourceApplication, 0, 0, 0});
+            if (makeSticky)
+                ask(m_state, {kStateAdd, m_sticky, 0, kSourceApplication, 0});
+        }
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_window_t id() const { return static_cast<xcb_window_t>(m_window->winId()); }
+
+    xcb_window_t root() const {
+        return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+
+    // A window manager marks the windows it manages with WM_STATE (ICCCM).
+    bool isManaged() const {
+        const QList<uint32_t> state = valuesOf(m_connection, id(), m_wmState);
+        return !state.isEmpty() && state.first() != kWithdrawnState;
+    }
+
+    void setProperties(bool moveToAll, bool makeSticky) {
+        if (moveToAll)
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id(), m_desktop,
+                                XCB_ATOM_CARDINAL, 32, 1, &kAllDesktops);
+        if (makeSticky) // added to the states Qt and others have set; Qt merges its own in
+            xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, id(), m_state, XCB_ATOM_ATOM,
+                                32, 1, &m_sticky);
+    }
+
+    void ask(xcb_atom_t type, std::initializer_list<uint32_t> data) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id();
+        message.type = type;
+        std::copy(data.begin(), data.end(), message.data.data32);
+        xcb_send_event(m_connection, 0, root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    }
+
+    QWindow* const m_window;
+    xcb_connection_t* const m_connection;
+    const xcb_atom_t m_desktop, m_state, m_sticky, m_supported, m_wmState;
+    QTimer m_recheck;
+    QElapsedTimer m_since;
+    int m_restores = 0;
+};
+
+} // namespace
+
+namespace quarvel {
+
+void keepOnAllDesktops(QWindow* window) {
+    // Other platforms may offer the X11 interface too (offscreen does), without a connection.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!window || !x11 || !x11->connection() || !window->handle())
+        return;
+    auto* keeper = static_cast<DesktopKeeper*>(
+        window->findChild<QObject*>(QLatin1String(kKeeperName), Qt::FindDirectChildrenOnly));
+    if (!keeper)
+        keeper = new DesktopKeeper(window, x11->connection());
+    keeper->keep();
+}
+
+} // namespace quarvel

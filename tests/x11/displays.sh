@@ -1,0 +1,66 @@
+# What the scripts that change the desktop under a running strip share: a display of their
+# own with or without openbox, the ticker started and stopped, and the pointer's gestures on
+# the strip. Source it after lib.sh.
+
+# Xvfb alone, on a display it picks itself, with a frame buffer of SIZE (WIDTHxHEIGHT). It
+# never resets: a reset, when the last client leaves, would drop the modes made with xrandr
+# and could turn away a window manager that connects just then.
+start_display() { # start_display SIZE
+    rm -f "$here/display"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$here/display" >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for test -s "$here/display" || bail "Xvfb did not start"
+    export DISPLAY=":$(head -n 1 "$here/display")"
+}
+
+# openbox names itself on its check window once it manages the screen (EWMH).
+wm_named() {
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p')
+    [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME | grep -q '= "'
+}
+
+start_openbox() {
+    openbox >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for wm_named || bail "openbox did not start"
+}
+
+# Prints "X Y W H" of the strip, or "not shown": xwininfo given no window would wait for a
+# click on one.
+geometry() {
+    local id
+    id=$(strip_id)
+    if [ -z "$id" ]; then
+        echo "not shown"
+        return
+    fi
+    xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+        /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+# Starts $quarvel; sets `ticker` (its process) and `id` (the strip's window).
+start_ticker() {
+    "$quarvel" >>"$here/quarvel.log" 2>&1 &
+    ticker=$!
+    pids+=($ticker)
+    wait_for strip_shown || bail "the strip did not appear"
+    id=$(strip_id)
+}
+
+stop_ticker() {
+    kill "$ticker"
+    wait "$ticker" 2>/dev/null
+}
+
+double_click() { xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1; }
+
+# Drags with the left button from X,Y to X2,Y2 in small steps.
+drag() { # drag X Y X2 Y2
+    xdotool mousemove "$1" "$2" mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove $(($1 + ($3 - $1) * step / 8)) $(($2 + ($4 - $2) * step / 8))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+}

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The strip among other windows on Xvfb with openbox (four workspaces): it leaves the
+# keyboard focus where it was, stays on every workspace and is put back there when taken
+# off, and docks again when it is placed where its title strip cannot be taken hold of.
+# Then the same wishes on a display with no window manager at all. EWMH state is read with
+# xprop and wmctrl.
+#   workspaces.sh QUARVEL X11-DOCK
+set -u
+quarvel=$1
+dock=$2
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/displays.sh"
+
+hex() { printf '0x%x' "$1"; }
+active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p'; }
+is_active() { [ "$(active_window)" = "$(hex "$1")" ]; }
+desktop_of() { xprop -id "$1" -notype _NET_WM_DESKTOP | sed -n 's/.*= *//p'; }
+on_all_desktops() { [ "$(desktop_of "$1")" = 4294967295 ]; }
+workarea_is() { xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1024, $1,"; }
+current_desktop() { xprop -root -notype _NET_CURRENT_DESKTOP | sed -n 's/.*= *//p'; }
+desktop_shown() { [ "$(current_desktop)" = "$1" ]; }
+
+# --- with a window manager --------------------------------------------------------------------
+use_home workspaces
+start_display 1024x768
+start_openbox
+"$dock" bottom 30 >/dev/null &
+pids+=($!)
+wait_for workarea_is 738 || bail "the taskbar reserved no work area"
+"$dock" normal 100 100 300 200 >/dev/null &
+pids+=($!)
+wait_for xdotool search --onlyvisible --name '^x11-normal$' || bail "the other window did not appear"
+other=$(xdotool search --onlyvisible --name '^x11-normal$' | head -n 1)
+wait_for is_active "$other" || bail "the other window did not take the focus"
+
+start_ticker
+sleep 1
+check "the strip leaves the active window as it was" "$(hex "$other")" "$(active_window)"
+check "the strip leaves the keyboard focus where it was" "$other" "$(xdotool getwindowfocus)"
+check "the strip asks for no keyboard input (ICCCM WM_HINTS)" "False" \
+    "$(xprop -id "$id" WM_HINTS | sed -n 's/.*input focus: *//p')"
+check "the strip stands on the taskbar" "808 698 216 40" "$(settle "808 698 216 40")"
+
+# Window managers bend moves: the strip may be left where its title cannot be reached.
+xdotool windowmove "$id" 808 900
+check "placed below the screen, it docks again" "808 698 216 40" "$(settle "808 698 216 40")"
+xdotool windowmove "$id" 400 745
+check "placed under the taskbar, it docks again" "808 698 216 40" "$(settle "808 698 216 40")"
+xdotool windowmove "$id" 1000 300
+sleep 1
+check "placed with 24 columns of its title on the screen, it stays" "1000 300 216 40" "$(geometry)"
+xdotool windowmove "$id" 400 300
+check "placed in the open, it stays" "400 300 216 40" "$(settle "400 300 216 40")"
+xdotool mousemove 580 310 mousedown 1
+for y in 400 500 600 700 767; do xdotool mousemove 580 "$y"; sleep 0.05; done
+sleep 1
+check "dragged below the work area, it waits for the button to be released" "400 757 216 40" \
+    "$(geometry)"
+xdotool mouseup 1
+check "released there, it docks again" "808 698 216 40" "$(settle "808 698 216 40")"
+
+check "the strip is on all desktops" "4294967295" "$(desktop_of "$id")"
+check "wmctrl lists it on every desktop" "-1" \
+    "$(wmctrl -l | awk -v id="$(printf '0x%08x' "$id")" '$1 == id { print $2 }')"
+for desktop in 1 3 0; do
+    wmctrl -s "$desktop" && wait_for desktop_shown "$desktop"
+    check "on workspace $((desktop + 1)) the strip shows" "yes" "$(strip_shown && echo yes || echo no)"
+done
+wmctrl -i -r "$id" -t 2
+wait_for on_all_desktops "$id"
+check "sent to one workspace, it goes back to all of them" "4294967295" "$(desktop_of "$id")"
+stop_all
+
+# --- no window manager ------------------------------------------------------------------------
+# Nothing enforces stacking here: later windows may cover the strip. Its wishes stand on
+# the window all the same, for a window manager that comes later.
+use_home bare
+start_display 1024x768
+start_ticker
+check "without a window manager it docks in the corner of the screen" "808 728 216 40" \
+    "$(settle "808 728 216 40")"
+check "it asks to be on all desktops" "4294967295" "$(desktop_of "$id")"
+check "it asks to be sticky" "yes" \
+    "$(xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_STICKY && echo yes || echo no)"
+xdotool windowmove "$id" 808 900
+check "placed below the screen, it docks again" "808 728 216 40" "$(settle "808 728 216 40")"
+kill -0 "$ticker" 2>/dev/null
+check "the ticker is still running" "0" "$?"
+
+finish
