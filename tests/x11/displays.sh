@@ -26,19 +26,6 @@ start_openbox() {
     wait_for wm_named || bail "openbox did not start"
 }
 
-# Prints "X Y W H" of the strip, or "not shown": xwininfo given no window would wait for a
-# click on one.
-geometry() {
-    local id
-    id=$(strip_id)
-    if [ -z "$id" ]; then
-        echo "not shown"
-        return
-    fi
-    xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-        /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-
 # Starts $quarvel; sets `ticker` (its process) and `id` (the strip's window).
 start_ticker() {
     "$quarvel" >>"$here/quarvel.log" 2>&1 &

@@ -63,8 +63,16 @@ strip_id() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | head 
 strip_shown() { [ -n "$(strip_id)" ]; }
 
 # Prints "X Y W H" of the strip.
+# The strip's place and size, or "not shown"; xwininfo without a window id would wait for a
+# click instead.
 geometry() {
-    xwininfo -id "$(strip_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    local id
+    id=$(strip_id)
+    if [ -z "$id" ]; then
+        echo "not shown"
+        return
+    fi
+    xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
         /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
