@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -281,16 +284,40 @@ bool savePng(const QImage& image, const QString& path) {
     return false;
 }
 
-bool save(const QImage& image, const QString& path) {
-    QImageWriter writer(path, "jpeg");
-    writer.setQuality(95);
-    writer.setOptimizedWrite(false);
-    writer.setProgressiveScanWrite(false);
-    if (writer.write(image.convertToFormat(QImage::Format_RGB32)))
-        return true;
-    std::fprintf(stderr, "make-pictures: cannot write %s: %s\n", qPrintable(path),
-                 qPrintable(writer.errorString()));
-    return false;
+// Writes `image` as a baseline JPEG file of three 8-bit components, quality 95. Colour is kept
+// at half the resolution of brightness, as JPEG files mostly do, or at full resolution with
+// `fullColour`, where a pixel of the picture is two device pixels: there, halving the colour
+// would blur every colour edge by a device pixel.
+bool save(const QImage& image, const QString& path, bool fullColour = false) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors); // a failure prints libjpeg's message and exits
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(rgb.width());
+    info.image_height = static_cast<JDIMENSION>(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info); // baseline, standard Huffman tables
+    jpeg_set_quality(&info, 95, TRUE);
+    if (fullColour)
+        for (int c = 0; c < info.num_components; ++c)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    info.density_unit = 1; // dots per inch
+    info.X_density = info.Y_density = static_cast<UINT16>(qRound(96 * image.devicePixelRatio()));
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto* row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray data(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+    std::free(buffer);
+    return write(data, path);
 }
 
 } // namespace
@@ -314,7 +341,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const auto& [name, draw] : pictures) {
         ok = save(draw(1), out.filePath(QStringLiteral("%1.jpg").arg(name))) && ok;
-        ok = save(draw(2), out.filePath(QStringLiteral("%1@2x.jpg").arg(name))) && ok;
+        ok = save(draw(2), out.filePath(QStringLiteral("%1@2x.jpg").arg(name)), true) && ok;
     }
     if (!out.mkpath(QStringLiteral("icons"))) {
         std::fprintf(stderr, "make-pictures: cannot make %s\n", qPrintable(out.filePath("icons")));
