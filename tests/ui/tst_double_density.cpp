@@ -1,7 +1,8 @@
 // The strip on a screen of device pixel ratio 2: the pictures come from the set drawn with
-// twice the pixels.
+// twice the pixels, and the scrolling line is drawn at the screen's own density.
 #include <QTest>
 
+#include "StraightLine.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
 #include "TickerUnit.h"
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr qreal kRatio = 2;
+const QRect kScrollArea(8, 21, 200, 20);
 
 // What the window shows in `area` (window pixels), in device pixels.
 QImage grab(QWidget& form, const QRect& area) {
@@ -89,6 +91,31 @@ private slots:
                 qPrintable(
                     QString("row %1: #%2 beside the edge").arg(y).arg(flag.pixel(2, y), 0, 16)));
         }
+    }
+
+    void theScrollingLineIsDrawnAtTheScreensDensity_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("step");
+        QTest::newRow("entering") << "<b>News:</b> spruce studs down 4 %" << 12;
+        QTest::newRow("middle") << "<b>News:</b> spruce studs down 4 %" << 100;
+        QTest::newRow("ink above and below the cell")
+            << QString::fromUtf8("<b>\u1ED6\u00C9\u00C2\u00CA</b> gjpq g\u0316\u0317\u0318") << 100;
+        QTest::newRow("leaving") << "<b>News:</b> spruce studs down 4 %" << 190;
+    }
+    void theScrollingLineIsDrawnAtTheScreensDensity() {
+        QFETCH(QString, text);
+        QFETCH(int, step);
+        TTickerForm form(testing::kQuietTicker);
+        quarvel::ScrollText& scroll = *form.LMDScrollText1;
+        const QImage background = grab(form, kScrollArea);
+        QCOMPARE(background.size(), QSize(400, 40));
+        scroll.replaceLines(text);
+        scroll.setScroll(true);
+        for (int i = 0; i < step; ++i)
+            scroll.advance();
+        const QImage shown = grab(form, kScrollArea);
+        QCOMPARE(shown, testing::straightLine(background, text, step));
+        QCOMPARE(scroll.frame(kRatio).toImage().convertToFormat(QImage::Format_RGB32), shown);
     }
 };
 
