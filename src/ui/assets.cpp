@@ -27,4 +27,11 @@ QImage picture(const QString& name, int scale) {
     return image;
 }
 
+QIcon windowIcon() {
+    QIcon icon;
+    for (const int size : kWindowIconSizes)
+        icon.addFile(QStringLiteral(":/icons/quarvel-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace quarvel::assets
