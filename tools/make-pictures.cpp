@@ -1,6 +1,10 @@
-// Draws the five pictures of the ticker window and writes them as baseline JPEG files.
-// Run once after changing the artwork:  make-pictures assets/
+// Draws the five pictures of the ticker window and writes them as baseline JPEG files, once
+// as they are laid out (Image1.jpg ...) and once with twice the pixels for screens of device
+// pixel ratio 2 (Image1@2x.jpg ...), both from the same drawing; and draws the program's
+// icon, the monogram, at the sizes of the desktop's icon theme (icons/quarvel-16.png ...,
+// icons/quarvel.svg). Run once after changing the artwork:  make-pictures assets/
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -10,33 +14,57 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
 
 namespace {
 
-void frame(QImage& image, QColor colour = Qt::black) {
-    QPainter p(&image);
-    p.setPen(colour);
-    p.drawRect(0, 0, image.width() - 1, image.height() - 1);
+// A picture `width` x `height` pixels as laid out, with `scale` device pixels to a pixel:
+// everything below draws in layout pixels and the painter puts it on the device pixels.
+// Lines are drawn as one-pixel rectangles, so that they stay one layout pixel wide and
+// sharp at every scale.
+QImage canvas(int width, int height, int scale) {
+    QImage image(width * scale, height * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    return image;
 }
 
-QImage titleStrip() {
-    QImage image(216, 41, QImage::Format_RGB32);
+// One row of device pixels, `row`, across the whole picture.
+QRectF deviceRow(const QImage& image, int row) {
+    const double scale = image.devicePixelRatio();
+    return {0, row / scale, image.deviceIndependentSize().width(), 1 / scale};
+}
+
+void frame(QImage& image, QColor colour = Qt::black) {
+    const double w = image.deviceIndependentSize().width();
+    const double h = image.deviceIndependentSize().height();
     QPainter p(&image);
-    // Almost white in the upper rows, darkening to mid-grey in the last row inside the frame.
-    for (int y = 0; y < image.height(); ++y) {
-        const double t = y < 8 ? 0.0 : double(y - 8) / (39 - 8);
+    for (const QRectF& edge :
+         {QRectF(0, 0, w, 1), QRectF(0, h - 1, w, 1), QRectF(0, 0, 1, h), QRectF(w - 1, 0, 1, h)})
+        p.fillRect(edge, colour);
+}
+
+QImage titleStrip(int scale) {
+    QImage image = canvas(216, 41, scale);
+    QPainter p(&image);
+    // Almost white in the upper rows, darkening to mid-grey in the last row inside the frame;
+    // each row of device pixels takes the shade at its middle.
+    for (int row = 0; row < image.height(); ++row) {
+        const double y = (row + 0.5) / scale - 0.5; // in rows of layout pixels
+        const double t = std::clamp((y - 8) / (39 - 8), 0.0, 1.0);
         const int v = qRound(0xFE + (0xA2 - 0xFE) * t * t);
-        p.setPen(QColor(v, v, v));
-        p.drawLine(0, y, image.width() - 1, y);
+        p.fillRect(deviceRow(image, row), QColor(v, v, v));
     }
     p.end();
     frame(image);
     return image;
 }
 
-QImage body() {
-    QImage image(216, 546, QImage::Format_RGB32);
+QImage body(int scale) {
+    QImage image = canvas(216, 546, scale);
     image.fill(QColor(0xF5, 0xF7, 0xF4));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -71,8 +99,8 @@ QImage body() {
     return image;
 }
 
-QImage canada() {
-    QImage image(22, 16, QImage::Format_RGB32);
+QImage canada(int scale) {
+    QImage image = canvas(22, 16, scale);
     image.fill(Qt::white);
     QPainter p(&image);
     const QColor red(0xD5, 0x2B, 0x1E);
@@ -103,36 +131,38 @@ QImage canada() {
     return image;
 }
 
-QImage unitedStates() {
-    QImage image(22, 16, QImage::Format_RGB32);
+QImage unitedStates(int scale) {
+    QImage image = canvas(22, 16, scale);
     QPainter p(&image);
     const QColor red(0xB2, 0x22, 0x34);
-    for (int y = 0; y < 16; ++y)
-        p.fillRect(0, y, 22, 1, (y * 13 / 16) % 2 == 0 ? red : QColor(Qt::white));
+    // Thirteen stripes over the sixteen rows; a row of device pixels takes the stripe its
+    // top edge lies in.
+    for (int row = 0; row < image.height(); ++row)
+        p.fillRect(deviceRow(image, row),
+                   (row * 13 / (16 * scale)) % 2 == 0 ? red : QColor(Qt::white));
     p.fillRect(0, 0, 10, 9, QColor(0x3C, 0x3B, 0x6E));
-    p.setPen(Qt::white);
     for (int y = 2; y < 8; y += 2)
         for (int x = 2 + (y / 2) % 2; x < 9; x += 2)
-            p.drawPoint(x, y);
+            p.fillRect(x, y, 1, 1, Qt::white);
     p.end();
     frame(image, QColor(0x40, 0x40, 0x40));
     return image;
 }
 
-QImage menuButton() {
-    QImage image(19, 18, QImage::Format_RGB32);
+QImage menuButton(int scale) {
+    QImage image = canvas(19, 18, scale);
     image.fill(QColor(0x2F, 0x8C, 0x80));
     QPainter p(&image);
     // Lighter upper and left edges, darker lower and right ones: a raised button.
-    p.setPen(QColor(0x8F, 0xD3, 0xC8));
-    p.drawLine(0, 0, 18, 0);
-    p.drawLine(0, 0, 0, 17);
-    p.setPen(QColor(0x6C, 0xB9, 0xAD));
-    p.drawLine(1, 1, 17, 1);
-    p.drawLine(1, 1, 1, 16);
-    p.setPen(QColor(0x17, 0x4A, 0x43));
-    p.drawLine(0, 17, 18, 17);
-    p.drawLine(18, 0, 18, 17);
+    const QColor outerLight(0x8F, 0xD3, 0xC8);
+    p.fillRect(0, 0, 19, 1, outerLight);
+    p.fillRect(0, 0, 1, 18, outerLight);
+    const QColor innerLight(0x6C, 0xB9, 0xAD);
+    p.fillRect(1, 1, 17, 1, innerLight);
+    p.fillRect(1, 1, 1, 16, innerLight);
+    const QColor dark(0x17, 0x4A, 0x43);
+    p.fillRect(0, 17, 19, 1, dark);
+    p.fillRect(18, 0, 1, 18, dark);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     QFont font(QStringLiteral("DejaVu Serif"));
@@ -145,19 +175,155 @@ QImage menuButton() {
     return image;
 }
 
-bool save(const QImage& image, const QString& path) {
-    QImageWriter writer(path, "jpeg");
-    writer.setQuality(95);
-    writer.setOptimizedWrite(false);
-    writer.setProgressiveScanWrite(false);
-    if (writer.write(image.convertToFormat(QImage::Format_RGB32)))
+// The program's icon: the monogram of the menu button, a dark script letter on a teal
+// square with lighter upper and left edges, as shapes filled one over the other on a
+// transparent ground, `size` pixels square. Edges and margins are whole pixels, so that
+// the small sizes stay sharp.
+struct Shape {
+    QPainterPath path;
+    QColor colour;
+};
+
+QList<Shape> monogram(int size) {
+    const double s = size;
+    const double margin = std::max(1.0, std::round(s / 16));
+    const double light = std::max(1.0, std::round(s * 0.07));
+    const double dark = std::max(1.0, std::round(s * 0.05));
+    const double radius = std::round(s * 0.1);
+    const QRectF square(margin, margin, s - 2 * margin, s - 2 * margin);
+    auto rounded = [&](const QRectF& rect) {
+        QPainterPath path;
+        path.addRoundedRect(rect, radius, radius);
+        return path;
+    };
+    const QPainterPath outline = rounded(square);
+    QList<Shape> shapes;
+    shapes.append({outline, QColor(0x17, 0x4A, 0x43)}); // the dark lower and right edges
+    shapes.append({outline.subtracted(rounded(square.translated(light, light))),
+                   QColor(0x8F, 0xD3, 0xC8)}); // the light upper and left edges
+    shapes.append({rounded(square.adjusted(light, light, -dark, -dark)), QColor(0x2F, 0x8C, 0x80)});
+
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(100);
+    font.setBold(true);
+    font.setItalic(true);
+    QPainterPath letter;
+    letter.addText(0, 0, font, QStringLiteral("Q"));
+    // The letter is 60 % of the square tall, its box centred on the teal face.
+    const QRectF box = letter.boundingRect();
+    const double k = square.height() * 0.6 / box.height();
+    const QRectF face = square.adjusted(light, light, -dark, -dark);
+    QTransform place;
+    place.translate(face.center().x(), face.center().y());
+    place.scale(k, k);
+    place.translate(-box.center().x(), -box.center().y());
+    shapes.append({place.map(letter), QColor(0x10, 0x1A, 0x18)});
+    return shapes;
+}
+
+QImage icon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const Shape& shape : monogram(size))
+        p.fillPath(shape.path, shape.colour);
+    return image;
+}
+
+// The same shapes as scalable vector graphics (SVG 1.1), drawn on a 256-pixel square.
+QByteArray iconSvg() {
+    constexpr int kSize = 256;
+    QByteArray svg = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                       "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" "
+                                       "width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n");
+    auto number = [](double v) { return QByteArray::number(std::round(v * 100) / 100, 'g', 8); };
+    for (const Shape& shape : monogram(kSize)) {
+        QByteArray data;
+        const QPainterPath& path = shape.path;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isMoveTo()) {
+                if (i > 0)
+                    data += "Z";
+                data += "M" + number(e.x) + " " + number(e.y);
+            } else if (e.isLineTo()) {
+                data += "L" + number(e.x) + " " + number(e.y);
+            } else if (e.isCurveTo()) {
+                const QPainterPath::Element c2 = path.elementAt(i + 1);
+                const QPainterPath::Element to = path.elementAt(i + 2);
+                data += "C" + number(e.x) + " " + number(e.y) + " " + number(c2.x) + " " +
+                        number(c2.y) + " " + number(to.x) + " " + number(to.y);
+                i += 2;
+            }
+        }
+        data += "Z";
+        const char* rule = path.fillRule() == Qt::WindingFill ? "nonzero" : "evenodd";
+        svg += "  <path fill=\"" + shape.colour.name().toLatin1() + "\" fill-rule=\"" + rule +
+               "\" d=\"" + data + "\"/>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+bool write(const QByteArray& data, const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush())
+        return true;
+    std::fprintf(stderr, "make-pictures: cannot write %s: %s\n", qPrintable(path),
+                 qPrintable(file.errorString()));
+    return false;
+}
+
+bool savePng(const QImage& image, const QString& path) {
+    QImageWriter writer(path, "png");
+    if (writer.write(image))
         return true;
     std::fprintf(stderr, "make-pictures: cannot write %s: %s\n", qPrintable(path),
                  qPrintable(writer.errorString()));
     return false;
 }
 
+// Writes `image` as a baseline JPEG file of three 8-bit components, quality 95. Colour is kept
+// at half the resolution of brightness, as JPEG files mostly do, or at full resolution with
+// `fullColour`, where a pixel of the picture is two device pixels: there, halving the colour
+// would blur every colour edge by a device pixel.
+bool save(const QImage& image, const QString& path, bool fullColour = false) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors); // a failure prints libjpeg's message and exits
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(rgb.width());
+    info.image_height = static_cast<JDIMENSION>(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info); // baseline, standard Huffman tables
+    jpeg_set_quality(&info, 95, TRUE);
+    if (fullColour)
+        for (int c = 0; c < info.num_components; ++c)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    info.density_unit = 1; // dots per inch
+    info.X_density = info.Y_density = static_cast<UINT16>(qRound(96 * image.devicePixelRatio()));
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto* row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray data(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+    std::free(buffer);
+    return write(data, path);
+}
+
 } // namespace
+
+// The sizes of the icon theme's folders that hold the program's icon.
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -166,10 +332,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    bool ok = save(titleStrip(), out.filePath("Image1.jpg"));
-    ok = save(body(), out.filePath("Image2.jpg")) && ok;
-    ok = save(canada(), out.filePath("Image3.jpg")) && ok;
-    ok = save(unitedStates(), out.filePath("Image4.jpg")) && ok;
-    ok = save(menuButton(), out.filePath("Image5.jpg")) && ok;
+    using Draw = QImage (*)(int scale);
+    const std::pair<const char*, Draw> pictures[] = {{"Image1", titleStrip},
+                                                     {"Image2", body},
+                                                     {"Image3", canada},
+                                                     {"Image4", unitedStates},
+                                                     {"Image5", menuButton}};
+    bool ok = true;
+    for (const auto& [name, draw] : pictures) {
+        ok = save(draw(1), out.filePath(QStringLiteral("%1.jpg").arg(name))) && ok;
+        ok = save(draw(2), out.filePath(QStringLiteral("%1@2x.jpg").arg(name)), true) && ok;
+    }
+    if (!out.mkpath(QStringLiteral("icons"))) {
+        std::fprintf(stderr, "make-pictures: cannot make %s\n", qPrintable(out.filePath("icons")));
+        return 1;
+    }
+    for (const int size : kIconSizes)
+        ok = savePng(icon(size), out.filePath(QStringLiteral("icons/quarvel-%1.png").arg(size))) &&
+             ok;
+    ok = write(iconSvg(), out.filePath(QStringLiteral("icons/quarvel.svg"))) && ok;
     return ok ? 0 : 1;
 }

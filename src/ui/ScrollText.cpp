@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "Application.h"
@@ -15,7 +16,7 @@ namespace quarvel {
 ScrollText::ScrollText(ControlHost& host, QString name, const QRect& bounds, const FontSpec& font,
                        const QStringList& lines)
     : GraphicControl(host, std::move(name), bounds), m_font(font), m_boldFont(font.font),
-      m_lines(lines), m_background(bounds.size()) {
+      m_lines(lines) {
     m_boldFont.setBold(true);
     setAccessibleRole(QAccessible::StaticText);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -28,9 +29,15 @@ ScrollText::ScrollText(ControlHost& host, QString name, const QRect& bounds, con
 void ScrollText::measure() {
     const QFontMetrics metrics(m_font.font);
     m_lineHeight = m_font.lineHeight;
+    // Ink may reach past a run's ends (side bearings, marks that hang over): a glyph's width
+    // on either side is room enough for the faces in use; a line whose ink still reaches the
+    // picture's sides is drawn at each step.
+    m_pictureMargin =
+        std::max({kPictureMargin, metrics.maxWidth(), QFontMetrics(m_boldFont).maxWidth()});
     m_textWidth = 0;
     m_layout.clear();
     bool bold = false; // every frame starts regular; the style runs on from line to line
+    int top = scroll::blockTop(static_cast<int>(m_lines.size()), m_lineHeight, height());
     for (const QString& text : std::as_const(m_lines)) {
         m_textWidth = std::max(m_textWidth, metrics.horizontalAdvance(text));
         Line line;
@@ -39,22 +46,102 @@ void ScrollText::measure() {
             line.segments.append({run.text, run.bold, width});
             line.drawnWidth += width;
         }
-        line.picture = drawPicture(line);
+        line.top = top;
+        top += m_lineHeight;
         m_layout.append(line);
     }
+    m_picturesValid = false; // drawn at the first frame, at the ratio of its device
 }
 
-QPixmap ScrollText::drawPicture(const Line& line) const {
-    // The line is drawn once, with room for glyphs that reach past their advance, and each
-    // step copies the visible slice of it. A line too wide for a pixmap is drawn per step.
-    const int width = line.drawnWidth + 2 * kPictureMargin;
-    if (line.drawnWidth == 0 || width > kMaxPictureWidth)
-        return {};
-    QPixmap picture(width, m_lineHeight);
-    picture.fill(Qt::transparent);
+void ScrollText::prepare(qreal ratio) {
+    if (ratio != m_ratio) {
+        m_ratio = ratio;
+        m_backgroundValid = false;
+    }
+    if (!m_backgroundValid) {
+        if (m_background.devicePixelRatio() != ratio || m_background.isNull()) {
+            m_background = QPixmap(bounds().size() * ratio);
+            m_background.setDevicePixelRatio(ratio);
+        }
+        QPainter beneath(&m_background);
+        host().paintBeneath(this, beneath, bounds());
+        m_backgroundValid = true;
+        m_picturesValid = false; // they hold the background beneath the text
+    }
+    if (m_picturesValid)
+        return;
+    const Beneath rows = beneath();
+    for (Line& line : m_layout)
+        drawPicture(line, rows);
+    m_picturesValid = true;
+}
+
+ScrollText::Beneath ScrollText::beneath() const {
+    const QImage background = m_background.toImage();
+    Beneath rows;
+    for (int y = 0; y < background.height(); ++y) {
+        const QRgb colour = background.pixel(0, y);
+        bool oneColour = true;
+        for (int x = 1; x < background.width() && oneColour; ++x)
+            oneColour = background.pixel(x, y) == colour;
+        rows.colour.append(colour);
+        rows.oneColour.append(oneColour);
+    }
+    return rows;
+}
+
+void ScrollText::drawPicture(Line& line, const Beneath& beneath) const {
+    // The line is drawn once, as tall as the area and with room beside it for ink that
+    // reaches past the run, so that only the area's edges cut it, as they cut a line drawn
+    // straight into the window; each step copies the visible slice of the rows its ink
+    // reaches. Text is blended with what lies beneath it, so the picture holds that beneath
+    // the line, which it can only where each of those rows is of one colour. Elsewhere, for
+    // ink that reaches the picture's sides and for a line too wide for a pixmap, the line is
+    // drawn at each step.
+    line.picture = QPixmap();
+    line.firstRow = line.endRow = 0;
+    line.perStep = true;
+    const int width = line.drawnWidth + 2 * m_pictureMargin;
+    if (width * m_ratio > kMaxPictureWidth)
+        return;
+    const QSize size = QSize(width, height()) * m_ratio;
+    QImage ink(size, QImage::Format_ARGB32_Premultiplied);
+    ink.setDevicePixelRatio(m_ratio);
+    ink.fill(Qt::transparent);
+    {
+        QPainter painter(&ink);
+        drawSegments(painter, line, m_pictureMargin, line.top);
+    }
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < ink.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(ink.constScanLine(y));
+        if (qAlpha(row[0]) != 0 || qAlpha(row[ink.width() - 1]) != 0)
+            return; // ink may reach past the picture's sides
+        if (std::any_of(row, row + ink.width(), [](QRgb pixel) { return qAlpha(pixel) != 0; })) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    if (first < 0) {
+        line.perStep = false; // nothing of it shows
+        return;
+    }
+    for (int y = first; y <= last; ++y)
+        if (!beneath.oneColour[y])
+            return;
+    QPixmap picture(size);
+    picture.setDevicePixelRatio(m_ratio);
     QPainter painter(&picture);
-    drawSegments(painter, line, kPictureMargin, 0);
-    return picture;
+    for (int y = first; y <= last; ++y)
+        painter.fillRect(QRectF(0, y / m_ratio, width, 1 / m_ratio),
+                         QColor::fromRgb(beneath.colour[y]));
+    drawSegments(painter, line, m_pictureMargin, line.top);
+    painter.end();
+    line.picture = picture;
+    line.firstRow = first;
+    line.endRow = last + 1;
+    line.perStep = false;
 }
 
 QString ScrollText::accessibleName() const {
@@ -125,10 +212,13 @@ int ScrollText::frameStep() {
     return m_frameStep;
 }
 
-const QPixmap& ScrollText::frame() {
+const QPixmap& ScrollText::frame(qreal devicePixelRatio) {
     // Only tests and previews ask for a frame of its own; the window never does.
-    if (m_frame.isNull())
-        m_frame = QPixmap(bounds().size());
+    const QSize size = bounds().size() * devicePixelRatio;
+    if (m_frame.size() != size || m_frame.devicePixelRatio() != devicePixelRatio) {
+        m_frame = QPixmap(size);
+        m_frame.setDevicePixelRatio(devicePixelRatio);
+    }
     QPainter painter(&m_frame);
     drawFrame(painter, QPoint(0, 0), frameStep());
     return m_frame;
@@ -142,33 +232,38 @@ void ScrollText::paint(QPainter& painter) {
 }
 
 void ScrollText::drawFrame(QPainter& painter, QPoint origin, int step) {
-    drawBackground(painter, origin);
+    const qreal ratio = painter.device()->devicePixelRatio();
     const int left = scroll::lineLeft(m_textWidth, step, width());
-    int top = scroll::blockTop(static_cast<int>(m_layout.size()), m_lineHeight, height());
-    for (const Line& line : std::as_const(m_layout)) {
-        drawLine(painter, origin, line, QPoint(left, top));
-        top += m_lineHeight;
+    if (ratio != std::round(ratio)) {
+        // The area's edges fall between device pixels, where no kept picture would line up
+        // with the window's own: what lies beneath and the text are drawn straight in.
+        painter.save();
+        painter.translate(origin);
+        host().paintBeneath(this, painter, bounds());
+        painter.restore();
+        for (const Line& line : std::as_const(m_layout))
+            drawLine(painter, origin, line, QPoint(left, line.top), false);
+        return;
     }
-}
-
-void ScrollText::drawBackground(QPainter& painter, QPoint origin) {
-    if (!m_backgroundValid) {
-        QPainter beneath(&m_background);
-        host().paintBeneath(this, beneath, bounds());
-        m_backgroundValid = true;
-    }
+    prepare(ratio);
     painter.drawPixmap(origin, m_background);
+    for (const Line& line : std::as_const(m_layout))
+        drawLine(painter, origin, line, QPoint(left, line.top), true);
 }
 
 // `at` is the top-left corner of the line's box inside the area.
-void ScrollText::drawLine(QPainter& painter, QPoint origin, const Line& line, QPoint at) const {
+void ScrollText::drawLine(QPainter& painter, QPoint origin, const Line& line, QPoint at,
+                          bool fromPicture) const {
     const bool overlaps = at.x() < width() && at.x() + m_textWidth > 0 && at.y() < height() &&
                           at.y() + m_lineHeight > 0;
     if (!overlaps)
         return;
     const QPoint run(scroll::runLeft(at.x(), m_textWidth, line.drawnWidth), at.y());
-    if (!line.picture.isNull())
-        return drawSlice(painter, origin, line, run);
+    if (fromPicture && !line.perStep) {
+        if (!line.picture.isNull())
+            drawSlice(painter, origin, line, run);
+        return;
+    }
     // Drawn per step: whatever reaches past the area is cut off at its edges.
     painter.save();
     painter.setClipRect(QRect(origin, bounds().size()), Qt::IntersectClip);
@@ -176,19 +271,20 @@ void ScrollText::drawLine(QPainter& painter, QPoint origin, const Line& line, QP
     painter.restore();
 }
 
-// Only the slice of the line's picture that lies inside the area; `run` is where the
-// line's first segment starts.
+// Only the part of the line's picture that lies inside the area, in the rows its ink
+// reaches; `run` is where the line's first segment starts.
 void ScrollText::drawSlice(QPainter& painter, QPoint origin, const Line& line, QPoint run) const {
-    const int pictureLeft = run.x() - kPictureMargin;
+    const int pictureLeft = run.x() - m_pictureMargin;
     const int from = std::max(0, -pictureLeft);
-    const int to = std::min(line.picture.width(), width() - pictureLeft);
-    const int firstRow = std::max(0, -run.y());
-    const int endRow = std::min(m_lineHeight, height() - run.y());
-    if (to <= from || endRow <= firstRow)
+    const int to = std::min(static_cast<int>(line.picture.deviceIndependentSize().width()),
+                            width() - pictureLeft);
+    if (to <= from)
         return;
-    painter.drawPixmap(QRect(origin.x() + pictureLeft + from, origin.y() + run.y() + firstRow,
-                             to - from, endRow - firstRow),
-                       line.picture, QRect(from, firstRow, to - from, endRow - firstRow));
+    const int rows = line.endRow - line.firstRow;
+    const QRectF target(origin.x() + pictureLeft + from, origin.y() + line.firstRow / m_ratio,
+                        to - from, rows / m_ratio);
+    painter.drawPixmap(target, line.picture,
+                       QRectF(from * m_ratio, line.firstRow, (to - from) * m_ratio, rows));
 }
 
 void ScrollText::drawSegments(QPainter& painter, const Line& line, int x, int top) const {

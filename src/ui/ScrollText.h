@@ -13,8 +13,13 @@ namespace quarvel {
 // leaving at the left, a pass of 200 steps at one step every 100 ms, repeated without end.
 // "<b>" and "</b>" switch bold type on and off. Each frame is composed in the window's
 // backing store (what the window shows beneath, kept in a picture, then the visible slice
-// of the line, drawn once into a picture) and put on the screen in one operation; the text
-// is measured and drawn only when the lines or the font change.
+// of the line, drawn once into a picture as tall as the area) and put on the screen in one
+// operation. The text is measured only when the lines or the font change, and drawn into
+// its picture only when they, what lies beneath or the device pixel ratio change; both
+// pictures are made at the ratio of the device painted on. Every frame is what drawing the
+// text straight into the window would give: where a kept picture could not give that (rows
+// beneath that change colour along their length, a ratio that is not a whole number, a line
+// too wide for a pixmap) the text is drawn at each step instead.
 class ScrollText : public GraphicControl {
 public:
     static constexpr int kInterval = 100; // ms per step
@@ -43,8 +48,8 @@ public:
     // One tick of the step timer; public so that tests can step without waiting.
     void advance();
 
-    // The frame of the current step as it is painted on the window.
-    const QPixmap& frame();
+    // The frame of the current step as it is painted on a window of `devicePixelRatio`.
+    const QPixmap& frame(qreal devicePixelRatio = 1);
 
 private:
     struct Segment {
@@ -55,20 +60,37 @@ private:
     struct Line {
         QList<Segment> segments;
         int drawnWidth = 0;
-        QPixmap picture; // the whole line, drawn once; null when drawn per step
+        int top = 0; // of the line's box in the area
+        // Kept for the current device pixel ratio: the line over what lies beneath it, as
+        // tall as the area, of which the rows of device pixels [firstRow, endRow) hold ink.
+        // No picture and no rows: the line leaves no ink in the area; no picture but
+        // `perStep`: it is drawn at each step.
+        QPixmap picture;
+        int firstRow = 0;
+        int endRow = 0;
+        bool perStep = true;
+    };
+    // What lies beneath the area, row by row of device pixels: a row's colour, if it has one.
+    struct Beneath {
+        QList<QRgb> colour;
+        QList<bool> oneColour;
     };
     static constexpr int kPictureMargin = 4;
-    static constexpr int kMaxPictureWidth = 32000;
+    static constexpr int kMaxPictureWidth = 32000; // device pixels
 
     void measure();
     int frameStep();
-    QPixmap drawPicture(const Line& line) const;
+    // Keeps what lies beneath the area, and each line drawn over it, for painting on a
+    // device of whole-number `ratio`, unless they are kept already.
+    void prepare(qreal ratio);
+    Beneath beneath() const;
+    void drawPicture(Line& line, const Beneath& beneath) const;
 
     // A frame: what lies beneath the area, then each line at its place for `step`.
     // `origin` is the area's top-left corner on the painter's device.
     void drawFrame(QPainter& painter, QPoint origin, int step);
-    void drawBackground(QPainter& painter, QPoint origin);
-    void drawLine(QPainter& painter, QPoint origin, const Line& line, QPoint at) const;
+    void drawLine(QPainter& painter, QPoint origin, const Line& line, QPoint at,
+                  bool fromPicture) const;
     void drawSlice(QPainter& painter, QPoint origin, const Line& line, QPoint at) const;
     void drawSegments(QPainter& painter, const Line& line, int x, int top) const;
 
@@ -78,11 +100,14 @@ private:
     QList<Line> m_layout;
     int m_textWidth = 0;
     int m_lineHeight = 0;
+    int m_pictureMargin = kPictureMargin; // room beside a line's run for ink past its ends
     int m_step = 0;
     int m_frameStep = 0; // the step the next frame shows, once chosen
     bool m_scrolling = false;
     bool m_frameStepChosen = false;
     bool m_backgroundValid = false;
+    bool m_picturesValid = false;
+    qreal m_ratio = 0; // the device pixel ratio the pictures are made at
     QPixmap m_background;
     QPixmap m_frame;
     QTimer m_timer;

@@ -168,7 +168,8 @@ void TTickerForm::createComponents() {
             const QRect bounds = def.size == Size::TopAligned
                                      ? QRect(0, 0, kWidth, picture.height())
                                      : QRect(listed.topLeft(), picture.size());
-            this->*def.field.image = addControl<TImage>(name, bounds, picture);
+            this->*def.field.image = addControl<TImage>(
+                name, bounds, picture, [name] { return quarvel::assets::picture(name, 2); });
         } else if (def.field.label) {
             const quarvel::FontSpec font = quarvel::fontFor(def.font);
             const QString text = QString::fromLatin1(def.text);

@@ -8,21 +8,30 @@
 
 namespace quarvel::assets {
 
-QByteArray pictureData(const QString& name) {
-    QFile file(QStringLiteral(":/pictures/%1.jpg").arg(name));
+QByteArray pictureData(const QString& name, int scale) {
+    const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+    QFile file(QStringLiteral(":/pictures/%1%2.jpg").arg(name, suffix));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
 }
 
-QImage picture(const QString& name) {
-    QImage image = quarvel::decodeJpeg(pictureData(name));
+QImage picture(const QString& name, int scale) {
+    QImage image = quarvel::decodeJpeg(pictureData(name, scale));
     if (image.isNull())
         throw std::runtime_error(
             QStringLiteral("The picture %1 built into the program cannot be decoded.")
-                .arg(name)
+                .arg(scale == 1 ? name : QStringLiteral("%1 (%2x)").arg(name).arg(scale))
                 .toStdString());
+    image.setDevicePixelRatio(scale);
     return image;
+}
+
+QIcon windowIcon() {
+    QIcon icon;
+    for (const int size : kWindowIconSizes)
+        icon.addFile(QStringLiteral(":/icons/quarvel-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 } // namespace quarvel::assets

@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Fonts.h"
 #include "Unit1.h"
+#include "assets.h"
 #include "log.h"
 
 namespace quarvel {
@@ -31,6 +32,7 @@ void showStartupError(const QString& message) {
 
 int run(TApplication& app, const StartupHooks& hooks) {
     app.setTitle(QStringLiteral("Quarvel"));
+    app.setWindowIcon(assets::windowIcon());
     installFontSubstitutes();
 
     std::unique_ptr<Windows> windows;

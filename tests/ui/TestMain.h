@@ -8,8 +8,14 @@
 
 // Runs a QtTest class of the windows under the program's own application object, with the
 // fonts the ticker uses.
-#define QUARVEL_TEST_MAIN(TestClass)                                                               \
+#define QUARVEL_TEST_MAIN(TestClass) QUARVEL_TEST_MAIN_AT_SCALE(TestClass, "")
+
+// The same on a screen scaled by `scaleFactor` (QT_SCALE_FACTOR, read when the application
+// object is made): a factor of "2" gives a device pixel ratio of 2. "" leaves the scale be.
+#define QUARVEL_TEST_MAIN_AT_SCALE(TestClass, scaleFactor)                                         \
     int main(int argc, char** argv) {                                                              \
+        if (*scaleFactor)                                                                          \
+            qputenv("QT_SCALE_FACTOR", scaleFactor);                                               \
         testing::TestHome home;                                                                    \
         TApplication app(argc, argv);                                                              \
         quarvel::installFontSubstitutes();                                                         \

@@ -31,6 +31,30 @@ private slots:
         QVERIFY(TickerForm == nullptr);
     }
 
+    void theWindowsCarryTheProgramsIcon() {
+        // The monogram at the sizes window lists and switchers ask for, the same artwork as
+        // the icon files the menu entry is installed with.
+        QList<QIcon> icons;
+        QTimer::singleShot(0, [&] {
+            icons << TickerForm->windowIcon() << Form1->windowIcon() << logForm->windowIcon();
+            TickerForm->MIExitClick(nullptr);
+        });
+        QCOMPARE(quarvel::run(*TApplication::instance()), 0);
+        QCOMPARE(icons.size(), 3);
+        for (const QIcon& icon : std::as_const(icons)) {
+            QCOMPARE(icon.availableSizes(),
+                     (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));
+            for (const int size : {16, 48, 128}) {
+                const QImage file(
+                    QString(QUARVEL_SOURCE_DIR "/assets/icons/quarvel-%1.png").arg(size));
+                QVERIFY(!file.isNull());
+                QCOMPARE(
+                    icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(file.format()),
+                    file);
+            }
+        }
+    }
+
     void closingTheTickerWindowEndsTheProgram() {
         QTimer::singleShot(0, [] {
             Form1->show(); // another window still open does not keep the program alive

@@ -6,7 +6,10 @@
 #include <QScreen>
 #include <QTest>
 
+#include "ControlSurface.h"
+#include "Image.h"
 #include "ScrollLayout.h"
+#include "StraightLine.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
 #include "TickerUnit.h"
@@ -174,24 +177,37 @@ private slots:
     void scrollingTextMovesAcrossTheStrip_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("step");
+        QTest::addColumn<bool>("inkInsideTheBox");
         // Full blocks have no side bearings: their ink starts where the run starts.
         const QString blocks = QString(6, QChar(0x2588));
-        QTest::newRow("step 0: beyond the right edge") << blocks << 0;
-        QTest::newRow("entering") << blocks << 3;
-        QTest::newRow("middle") << blocks << 100;
-        QTest::newRow("leaving") << blocks << 190;
-        QTest::newRow("step 200: beyond the left edge") << blocks << 200;
-        QTest::newRow("step 201") << blocks << 201;
-        QTest::newRow("bold run centred in the line's box") << "ab<b>" + blocks + "</b>cd" << 90;
-        QTest::newRow("upper-case marker drawn as text") << "<B>" + blocks << 90;
-        QTest::newRow("long text") << QString(40, QChar(0x2588)) << 60;
+        QTest::newRow("step 0: beyond the right edge") << blocks << 0 << true;
+        QTest::newRow("entering") << blocks << 3 << true;
+        QTest::newRow("middle") << blocks << 100 << true;
+        QTest::newRow("leaving") << blocks << 190 << true;
+        QTest::newRow("step 200: beyond the left edge") << blocks << 200 << true;
+        QTest::newRow("step 201") << blocks << 201 << true;
+        QTest::newRow("bold run centred in the line's box")
+            << "ab<b>" + blocks + "</b>cd" << 90 << true;
+        QTest::newRow("upper-case marker drawn as text") << "<B>" + blocks << 90 << true;
+        QTest::newRow("long text") << QString(40, QChar(0x2588)) << 60 << true;
         // Too wide to be drawn once into a picture: drawn at every step, cut at the area.
-        QTest::newRow("line wider than a picture") << QString(4000, QChar(0x2588)) << 100;
-        QTest::newRow("line wider than a picture, entering") << QString(4000, QChar(0x2588)) << 1;
+        QTest::newRow("line wider than a picture") << QString(4000, QChar(0x2588)) << 100 << true;
+        QTest::newRow("line wider than a picture, entering")
+            << QString(4000, QChar(0x2588)) << 1 << true;
+        // Accented bold capitals, stacked marks above and below, descenders: ink above and
+        // below the text cell, which only the area's edges may cut.
+        const QString tall = QString::fromUtf8("<b>\u1ED6\u00C9\u00C2\u00CA "
+                                               "e\u0300\u0301\u0302\u0303\u0304</b> "
+                                               "gjpq g\u0316\u0317\u0318\u0319 "
+                                               "\u1ED6\u01D7");
+        QTest::newRow("ink above and below the cell") << tall << 100 << false;
+        QTest::newRow("ink above and below the cell, entering") << tall << 16 << false;
+        QTest::newRow("ink above and below the cell, leaving") << tall << 182 << false;
     }
     void scrollingTextMovesAcrossTheStrip() {
         QFETCH(QString, text);
         QFETCH(int, step);
+        QFETCH(bool, inkInsideTheBox);
         TTickerForm form(testing::kQuietTicker);
         quarvel::ScrollText& scroll = *form.LMDScrollText1;
         const QImage background = grab(form, kScrollArea);
@@ -210,6 +226,8 @@ private slots:
         QCOMPARE(grab(form, kScrollArea), frame);     // what the window shows is the frame
         QCOMPARE(grab(form, besideLeft), leftBefore); // and nothing of the line beside it
         QCOMPARE(grab(form, besideRight), rightBefore);
+        // The frame is the line drawn straight into the area, cut by its edges alone.
+        QCOMPARE(frame, testing::straightLine(background, text, step));
 
         const QFont regular = form.font();
         QFont bold = regular;
@@ -231,10 +249,39 @@ private slots:
             QVERIFY2(qAbs(first - left) <= 1,
                      qPrintable(QString("ink at %1, run at %2").arg(first).arg(left)));
         QVERIFY(last < 200);
-        // Rows outside the line's box (3 to 15) keep the background.
+        // Rows well outside the line's box (3 to 15): the background, unless the glyphs reach
+        // there.
+        bool inkOutside = false;
         for (int y : {0, 1, 17, 18, 19})
             for (int x = 0; x < 200; ++x)
-                QCOMPARE(frame.pixel(x, y), background.pixel(x, y));
+                inkOutside = inkOutside || frame.pixel(x, y) != background.pixel(x, y);
+        QCOMPARE(inkOutside, !inkInsideTheBox);
+    }
+
+    void overAPatternBeneathTheLineIsStillAsIfDrawnStraightIn() {
+        // Rows beneath the area that change colour along their length: text is blended with
+        // what lies beneath, so no one picture of the line suits every place.
+        quarvel::ControlSurface surface;
+        surface.resize(216, 41);
+        QPixmap pattern(216, 41);
+        {
+            QPainter painter(&pattern);
+            for (int x = 0; x < 216; ++x)
+                painter.fillRect(x, 0, 1, 41, QColor::fromHsv(x * 5 % 360, 60, 250 - x % 9 * 10));
+        }
+        surface.addControl<TImage>("Image1", QRect(0, 0, 216, 41), pattern);
+        auto& scroll = *surface.addControl<quarvel::ScrollText>(
+            "LMDScrollText1", kScrollArea, quarvel::fontFor(quarvel::FontRole::Window),
+            QStringList{"Tralala"});
+        const QImage background = grab(surface, kScrollArea);
+        const QString text = "<b>News:</b> spruce studs down 4 % -- plywood steady";
+        scroll.replaceLines(text);
+        scroll.setScroll(true);
+        for (int step = 1; step <= 120; ++step) {
+            scroll.advance();
+            if (step % 30 == 0)
+                QCOMPARE(grab(surface, kScrollArea), testing::straightLine(background, text, step));
+        }
     }
 
     void boldMarkersAreNotDrawnAndBoldIsWider() {

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The program's icon as the desktop sees it: the real ticker on Xvfb with openbox, its
+# strip, Settings and Log windows, each of which must carry the monogram in _NET_WM_ICON
+# (EWMH) at the sizes window lists and switchers ask for, pixel for pixel the icon files
+# in ICON-FOLDER that the menu entry is installed with. The ticker is built to fetch its
+# info file from 127.0.0.1:PORT, where this script serves INFO-FILE.
+#   icon.sh QUARVEL PORT INFO-FILE ICON-FOLDER
+set -u
+quarvel=$1
+port=$2
+info=$3
+icons=$4
+source "$(dirname "$0")/lib.sh"
+
+sizes="16 24 32 48 64 128"
+
+# The open popup menu: an override-redirect window of the program, straight under the root.
+menu_open() { xwininfo -root -children | grep -q '("quarvel-e2e" "Quarvel")'; }
+menu_closed() { ! menu_open; }
+window_shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
+# Opens the menu with a click on the menu button and picks the item KEYS lead to.
+choose() { # choose KEY...
+    local at
+    at=$(geometry)
+    xdotool mousemove $(($(cut -d' ' -f1 <<<"$at") + 10)) $(($(cut -d' ' -f2 <<<"$at") + 10)) click 1
+    wait_for menu_open || bail "the menu did not open"
+    xdotool key "$@" Return
+    wait_for menu_closed
+}
+
+# "WxH ..." of each icon in window ID's _NET_WM_ICON, or what differs from the icon file of
+# that size: its first pixel that is not the file's.
+icon_check() { # icon_check ID
+    xprop -id "$1" -notype -f _NET_WM_ICON 32c ' $0+\n' _NET_WM_ICON >"$here/icon.txt"
+    python3 - "$here/icon.txt" "$icons" <<'PYTHON'
+import subprocess, sys
+text = open(sys.argv[1]).read()
+values = [int(v) for v in text.split(None, 1)[1].replace(",", " ").split()] if "," in text else []
+seen, i = [], 0
+while i + 2 <= len(values):
+    w, h = values[i], values[i + 1]
+    pixels = values[i + 2:i + 2 + w * h]
+    i += 2 + w * h
+    rgba = subprocess.run(["convert", f"{sys.argv[2]}/quarvel-{w}.png", "-depth", "8", "rgba:-"],
+                          capture_output=True).stdout
+    wanted = [rgba[k + 3] << 24 | rgba[k] << 16 | rgba[k + 1] << 8 | rgba[k + 2]
+              for k in range(0, len(rgba), 4)]
+    # Fully transparent pixels carry no colour worth comparing.
+    differs = [k for k, (a, b) in enumerate(zip(pixels, wanted)) if a != b and (a >> 24 or b >> 24)]
+    if w != h or len(pixels) != len(wanted):
+        seen.append(f"{w}x{h} (no icon file of this size)")
+    elif differs:
+        k = differs[0]
+        seen.append(f"{w}x{h} (pixel {k % w},{k // w} is {pixels[k]:08x}, the file's {wanted[k]:08x})")
+    else:
+        seen.append(f"{w}x{h}")
+print(" ".join(seen))
+PYTHON
+}
+
+expected=$(for s in $sizes; do printf '%sx%s ' "$s" "$s"; done | sed 's/ $//')
+
+use_home home
+start_desktop
+serve_info
+"$quarvel" >"$here/quarvel.log" 2>&1 &
+pids+=($!)
+wait_for strip_shown || bail "the strip did not appear"
+check "the strip carries the monogram at $sizes" "$expected" "$(icon_check "$(strip_id)")"
+
+choose Down Down Down
+wait_for window_shown Settings || bail "the Settings window did not appear"
+check "the Settings window carries the monogram at $sizes" "$expected" \
+    "$(icon_check "$(xdotool search --onlyvisible --name '^Settings$' | head -n 1)")"
+
+choose Down Down Down Down
+wait_for window_shown Log || bail "the Log window did not appear"
+check "the Log window carries the monogram at $sizes" "$expected" \
+    "$(icon_check "$(xdotool search --onlyvisible --name '^Log$' | head -n 1)")"
+
+finish
