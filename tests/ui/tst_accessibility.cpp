@@ -367,7 +367,7 @@ private slots:
         QAccessibleInterface* box =
             QAccessible::queryAccessibleInterface(ticker.settings().CheckBox1);
         QCOMPARE(box->role(), QAccessible::CheckBox);
-        QCOMPARE(box->text(QAccessible::Name), QString("Automatically start with Windows"));
+        QCOMPARE(box->text(QAccessible::Name), QString("Automatically start at login"));
         QCOMPARE(box->parent(), settings);
         ticker.settings().close();
 
