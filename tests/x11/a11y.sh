@@ -16,12 +16,6 @@ source "$(dirname "$0")/lib.sh"
 
 atspi() { /usr/bin/python3 "$(dirname "$0")/a11y.py" "$@"; }
 tree_has() { atspi tree | grep -q -F -- "$1"; }
-# The open popup menu: an override-redirect window of the program, straight under the root.
-menu_geometry() {
-    xwininfo -root -children | awk '/\("quarvel-e2e" "Quarvel"\)/ { print $(NF-1) }' | head -n 1
-}
-menu_open() { [ -n "$(menu_geometry)" ]; }
-menu_closed() { [ -z "$(menu_geometry)" ]; }
 field() { # field N: the Nth |-separated field of each line
     cut -d'|' -f"$1"
 }
@@ -37,22 +31,7 @@ showing_names() { # the names of the children that show, one line
 
 # --- a desktop of our own, with its accessibility bus ----------------------------------------
 use_home home
-mkdir -p "$XDG_DATA_HOME/applications"
-# A default browser that only records what it was asked to open.
-cat >"$here/browser" <<SCRIPT
-#!/bin/sh
-printf '%s\n' "\$1" >>"$here/opened"
-SCRIPT
-chmod +x "$here/browser"
-cat >"$XDG_DATA_HOME/applications/recorder.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=Recorder
-Exec=$here/browser %u
-MimeType=x-scheme-handler/http;x-scheme-handler/https;
-ENTRY
-printf '[Default Applications]\nx-scheme-handler/http=recorder.desktop\nx-scheme-handler/https=recorder.desktop\n' \
-    >"$XDG_CONFIG_HOME/mimeapps.list"
+install_recording_browser
 
 start_desktop
 a11y_bus() {

@@ -14,20 +14,6 @@ source "$(dirname "$0")/lib.sh"
 
 sizes="16 24 32 48 64 128"
 
-# The open popup menu: an override-redirect window of the program, straight under the root.
-menu_open() { xwininfo -root -children | grep -q '("quarvel-e2e" "Quarvel")'; }
-menu_closed() { ! menu_open; }
-window_shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
-# Opens the menu with a click on the menu button and picks the item KEYS lead to.
-choose() { # choose KEY...
-    local at
-    at=$(geometry)
-    xdotool mousemove $(($(cut -d' ' -f1 <<<"$at") + 10)) $(($(cut -d' ' -f2 <<<"$at") + 10)) click 1
-    wait_for menu_open || bail "the menu did not open"
-    xdotool key "$@" Return
-    wait_for menu_closed
-}
-
 # "WxH ..." of each icon in window ID's _NET_WM_ICON, or what differs from the icon file of
 # that size: its first pixel that is not the file's.
 icon_check() { # icon_check ID
@@ -68,11 +54,13 @@ pids+=($!)
 wait_for strip_shown || bail "the strip did not appear"
 check "the strip carries the monogram at $sizes" "$expected" "$(icon_check "$(strip_id)")"
 
+open_menu || bail "the menu did not open"
 choose Down Down Down
 wait_for window_shown Settings || bail "the Settings window did not appear"
 check "the Settings window carries the monogram at $sizes" "$expected" \
     "$(icon_check "$(xdotool search --onlyvisible --name '^Settings$' | head -n 1)")"
 
+open_menu || bail "the menu did not open"
 choose Down Down Down Down
 wait_for window_shown Log || bail "the Log window did not appear"
 check "the Log window carries the monogram at $sizes" "$expected" \

@@ -86,3 +86,47 @@ settle() {
     done
     echo "$g"
 }
+
+# --- the menu -----------------------------------------------------------------------------
+# The open popup menu: an override-redirect window of the program, straight under the root;
+# its place as "+X+Y", empty while it is closed.
+menu_geometry() {
+    xwininfo -root -children | awk '/\("quarvel-e2e" "Quarvel"\)/ { print $(NF-1) }' | head -n 1
+}
+menu_open() { [ -n "$(menu_geometry)" ]; }
+menu_closed() { [ -z "$(menu_geometry)" ]; }
+open_menu() { # open_menu [X Y]: click the menu button there (by default, where it is now)
+    local x=${1:-} y=${2:-} at
+    if [ -z "$x" ]; then
+        at=$(geometry)
+        x=$(($(cut -d' ' -f1 <<<"$at") + 10))
+        y=$(($(cut -d' ' -f2 <<<"$at") + 10))
+    fi
+    xdotool mousemove "$x" "$y" click 1
+    wait_for menu_open
+}
+choose() { # choose KEY...: pick from the open menu with the keyboard
+    xdotool key "$@" Return
+    wait_for menu_closed
+}
+window_shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
+
+# A default browser for http and https that only records, one per line in $here/opened,
+# what it was asked to open. Call it after use_home.
+install_recording_browser() {
+    mkdir -p "$XDG_DATA_HOME/applications"
+    cat >"$here/browser" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$1" >>"$here/opened"
+SCRIPT
+    chmod +x "$here/browser"
+    cat >"$XDG_DATA_HOME/applications/recorder.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Recorder
+Exec=$here/browser %u
+MimeType=x-scheme-handler/http;x-scheme-handler/https;
+ENTRY
+    printf '[Default Applications]\nx-scheme-handler/http=recorder.desktop\nx-scheme-handler/https=recorder.desktop\n' \
+        >"$XDG_CONFIG_HOME/mimeapps.list"
+}

@@ -9,20 +9,6 @@ port=$2
 info=$3
 source "$(dirname "$0")/lib.sh"
 
-# The open popup menu: an override-redirect window of the program, straight under the root.
-menu_geometry() {
-    xwininfo -root -children | awk '/\("quarvel-e2e" "Quarvel"\)/ { print $(NF-1) }' | head -n 1
-}
-menu_open() { [ -n "$(menu_geometry)" ]; }
-menu_closed() { [ -z "$(menu_geometry)" ]; }
-open_menu() { # open_menu X Y: click the menu button there
-    xdotool mousemove "$1" "$2" click 1
-    wait_for menu_open
-}
-choose() { # choose KEY...: pick from the open menu with the keyboard
-    xdotool key "$@" Return
-    wait_for menu_closed
-}
 log_id() { xdotool search --onlyvisible --name '^Log$' 2>/dev/null | head -n 1; }
 log_shown() { [ -n "$(log_id)" ]; }
 # The Log window's outer box, frame included, as "X Y W H": the inner box from xwininfo
@@ -63,22 +49,7 @@ count() { grep -c -- "$1" <<<"$2"; }
 
 # --- a desktop of our own ---------------------------------------------------------------------
 use_home home
-mkdir -p "$XDG_DATA_HOME/applications"
-# A default browser that only records what it was asked to open.
-cat >"$here/browser" <<SCRIPT
-#!/bin/sh
-printf '%s\n' "\$1" >>"$here/opened"
-SCRIPT
-chmod +x "$here/browser"
-cat >"$XDG_DATA_HOME/applications/recorder.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=Recorder
-Exec=$here/browser %u
-MimeType=x-scheme-handler/http;x-scheme-handler/https;
-ENTRY
-printf '[Default Applications]\nx-scheme-handler/http=recorder.desktop\nx-scheme-handler/https=recorder.desktop\n' \
-    >"$XDG_CONFIG_HOME/mimeapps.list"
+install_recording_browser
 
 start_desktop
 serve_info
