@@ -5,33 +5,11 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
+
+#include "X11Properties.h"
 
 namespace {
-
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return result;
-}
-
-bool supportedByWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t what) {
-    const xcb_atom_t supported = atom(connection, "_NET_SUPPORTED");
-    auto cookie = xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    bool found = false;
-    if (reply && reply->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
-        found = std::find(atoms, atoms + count, what) != atoms + count;
-    }
-    std::free(reply);
-    return found;
-}
 
 uint32_t x11Button(Qt::MouseButton button) {
     switch (button) {
@@ -67,28 +45,21 @@ bool startWindowManagerMove(QWindow* window, const QPoint& pressGlobal, Qt::Mous
     const xcb_window_t root = geometry->root;
     std::free(geometry);
 
-    const xcb_atom_t moveResize = atom(connection, "_NET_WM_MOVERESIZE");
-    if (moveResize == XCB_ATOM_NONE || !supportedByWindowManager(connection, root, moveResize))
+    const xcb_atom_t moveResize = x11::atom(connection, "_NET_WM_MOVERESIZE");
+    if (moveResize == XCB_ATOM_NONE ||
+        !x11::values(connection, root, x11::atom(connection, "_NET_SUPPORTED"))
+             .contains(moveResize))
         return false;
 
     constexpr uint32_t kMove = 8;              // _NET_WM_MOVERESIZE_MOVE
     constexpr uint32_t kSourceApplication = 1; // a normal application asks
     const qreal ratio = window->devicePixelRatio();
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = moveResize;
-    message.data.data32[0] = static_cast<uint32_t>(qRound(pressGlobal.x() * ratio));
-    message.data.data32[1] = static_cast<uint32_t>(qRound(pressGlobal.y() * ratio));
-    message.data.data32[2] = kMove;
-    message.data.data32[3] = x11Button(button);
-    message.data.data32[4] = kSourceApplication;
     // The press grabbed the pointer for this window; the window manager needs it now.
     xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    x11::askWindowManager(connection, root, id, moveResize,
+                          {static_cast<uint32_t>(qRound(pressGlobal.x() * ratio)),
+                           static_cast<uint32_t>(qRound(pressGlobal.y() * ratio)), kMove,
+                           x11Button(button), kSourceApplication});
     xcb_flush(connection);
     return true;
 }

@@ -9,11 +9,11 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
+#include "X11Properties.h"
 
 namespace {
+
+namespace x11 = quarvel::x11;
 
 constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
 constexpr uint32_t kStateAdd = 1;          // _NET_WM_STATE_ADD
@@ -21,37 +21,17 @@ constexpr uint32_t kSourceApplication = 1; // a normal application asks
 constexpr uint32_t kWithdrawnState = 0;    // ICCCM WM_STATE
 const char* const kKeeperName = "quarvel-desktop-keeper";
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    auto cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return result;
-}
-
-// The 32-bit values of a window's property; empty when it is not set.
-QList<uint32_t> valuesOf(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name) {
-    QList<uint32_t> values;
-    auto cookie = xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    if (reply && reply->format == 32) {
-        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        values = QList<uint32_t>(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return values;
-}
-
 // Keeps one window on all desktops: its wishes are set as properties while the window is
 // withdrawn and asked of the window manager once it manages the window (EWMH).
 class DesktopKeeper : public QObject, public QAbstractNativeEventFilter {
 public:
     DesktopKeeper(QWindow* window, xcb_connection_t* connection)
         : QObject(window), m_window(window), m_connection(connection),
-          m_desktop(atom(connection, "_NET_WM_DESKTOP")),
-          m_state(atom(connection, "_NET_WM_STATE")),
-          m_sticky(atom(connection, "_NET_WM_STATE_STICKY")),
-          m_supported(atom(connection, "_NET_SUPPORTED")), m_wmState(atom(connection, "WM_STATE")) {
+          m_desktop(x11::atom(connection, "_NET_WM_DESKTOP")),
+          m_state(x11::atom(connection, "_NET_WM_STATE")),
+          m_sticky(x11::atom(connection, "_NET_WM_STATE_STICKY")),
+          m_supported(x11::atom(connection, "_NET_SUPPORTED")),
+          m_wmState(x11::atom(connection, "WM_STATE")) {
         setObjectName(QLatin1String(kKeeperName));
         // A change is looked at a little later: the window manager often changes both
         // properties in a row, and one look then settles both.
@@ -85,11 +65,11 @@ public:
         // Once the window manager manages the window, only what it supports can be had.
         const bool managed = isManaged();
         const QList<uint32_t> supported =
-            managed ? valuesOf(m_connection, root(), m_supported) : QList<uint32_t>{};
+            managed ? x11::values(m_connection, root(), m_supported) : QList<uint32_t>{};
         const bool moveToAll = (!managed || supported.contains(m_desktop)) &&
-                               valuesOf(m_connection, id(), m_desktop) != QList{kAllDesktops};
+                               x11::values(m_connection, id(), m_desktop) != QList{kAllDesktops};
         const bool makeSticky = (!managed || supported.contains(m_sticky)) &&
-                                !valuesOf(m_connection, id(), m_state).contains(m_sticky);
+                                !x11::values(m_connection, id(), m_state).contains(m_sticky);
         if (!moveToAll && !makeSticky)
             return;
         // A window manager that keeps taking it off is asked at most ten times a minute,
@@ -120,7 +100,7 @@ private:
 
     // A window manager marks the windows it manages with WM_STATE (ICCCM).
     bool isManaged() const {
-        const QList<uint32_t> state = valuesOf(m_connection, id(), m_wmState);
+        const QList<uint32_t> state = x11::values(m_connection, id(), m_wmState);
         return !state.isEmpty() && state.first() != kWithdrawnState;
     }
 
@@ -134,15 +114,7 @@ private:
     }
 
     void ask(xcb_atom_t type, std::initializer_list<uint32_t> data) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = id();
-        message.type = type;
-        std::copy(data.begin(), data.end(), message.data.data32);
-        xcb_send_event(m_connection, 0, root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
+        x11::askWindowManager(m_connection, root(), id(), type, data);
     }
 
     QWindow* const m_window;
