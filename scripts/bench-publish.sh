@@ -32,30 +32,8 @@ while [ $# -gt 0 ]; do
 done
 
 # --- what it needs -------------------------------------------------------------------------
-packages=(nginx-light apache2-utils python3 util-linux procps)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    # Debian starts an nginx service on port 80 of every interface when the package is
-    # installed; this script needs only the program. policy-rc.d keeps the service from
-    # starting (invoke-rc.d and deb-systemd-invoke both ask it), unless one is in place.
-    policy=""
-    if [ ! -e /usr/sbin/policy-rc.d ]; then
-        policy=/usr/sbin/policy-rc.d
-        printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
-        $sudo chmod 755 "$policy"
-    fi
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" || { [ -n "$policy" ] && $sudo rm -f "$policy"; exit 1; }
-    [ -n "$policy" ] && $sudo rm -f "$policy"
-fi
+# Only the programs: Debian would start an nginx service on port 80 of every interface.
+"$root/scripts/install-deps.sh" --no-services nginx-light apache2-utils python3 util-linux procps
 
 work=$(mktemp -d)
 chmod 755 "$work" # nginx's worker runs as nobody when started by root

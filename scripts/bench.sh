@@ -7,13 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-if ! command -v tickr >/dev/null || ! command -v conky >/dev/null || ! command -v valgrind >/dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
-        tickr conky-std valgrind
-fi
+"$root/scripts/install-deps.sh" tickr conky-std valgrind
 
 work=$(mktemp -d)
 pids=()

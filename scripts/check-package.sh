@@ -29,18 +29,8 @@ if dpkg-query -W -f='${Status}' quarvel 2>/dev/null | grep -q "install ok instal
     exit 1
 fi
 
-packages=(lintian xvfb openbox x11-utils xdotool libglib2.0-bin desktop-file-utils appstream
-    man-db python3)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/install-deps.sh" lintian xvfb openbox x11-utils xdotool libglib2.0-bin \
+    desktop-file-utils appstream man-db python3
 
 work=$(mktemp -d)
 pids=()

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Installs what Quarvel needs to build, run and test, from Debian's packages. Installs
-# nothing when everything is already there.
+# Installs what Quarvel needs to build, run and test, from Debian's packages, or, given
+# package names, just those; installs nothing when everything is already there. With
+# --no-services, a package's system service (nginx's, say) is not started on installing.
+#   scripts/install-deps.sh [--no-services] [PACKAGE...]
 set -euo pipefail
+no_services=""
+if [ "${1:-}" = --no-services ]; then
+    no_services=yes
+    shift
+fi
 
 # clang and libclang-rt-dev (the sanitizer and libFuzzer runtimes) both come from Debian's
 # llvm-defaults and point at the same clang version, so the runtime always matches the
@@ -17,6 +24,8 @@ packages=(
     clang libclang-rt-dev libbenchmark-dev
 )
 
+[ $# -gt 0 ] && packages=("$@")
+
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
@@ -27,5 +36,14 @@ done
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "Installing: ${missing[*]}"
+# policy-rc.d answers "not now" to invoke-rc.d and deb-systemd-invoke alike; one already in
+# place is left as it is.
+policy=""
+if [ -n "$no_services" ] && [ ! -e /usr/sbin/policy-rc.d ]; then
+    policy=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
+    trap '$sudo rm -f "$policy"' EXIT
+fi
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -27,20 +27,8 @@ case "$url" in
 esac
 
 # What the build and CPack's DEB generator need: dpkg-shlibdeps (dpkg-dev), file, strip.
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libjpeg-dev libxcb1-dev
-    dpkg-dev file binutils gzip desktop-file-utils appstream)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-        missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/install-deps.sh" cmake ninja-build g++ pkg-config qt6-base-dev libjpeg-dev \
+    libxcb1-dev dpkg-dev file binutils gzip desktop-file-utils appstream
 
 # Debian's own compiler and linker flags (hardening: stack protector, fortified functions,
 # read-only relocations bound at start), as a package built by dpkg-buildpackage gets them.
