@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -287,25 +289,6 @@ private slots:
                  QStringList{"info.txt"});
     }
 
-    void aDataFolderThatTakesNoNewFileSendsNoRequest() {
-        testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
-        ScriptedServer server({served()});
-        auto ticker = fetching(server);
-        TTickerForm& form = ticker->form();
-        const NoNewFiles readOnly(QFileInfo(quarvel::content::infoFilePath()).path());
-        if (!readOnly.ok())
-            QSKIP("no folder here refuses new files to this user");
-        QStringList caught;
-        TApplication::instance()->setExceptionHandler(
-            [&](QObject*, const std::exception& error) { caught.append(error.what()); });
-        form.Checkfornewinfo1->trigger();
-        QCOMPARE(ticker->logMessages(), QStringList{kChecking});
-        QCOMPARE(caught.size(), 1);
-        QCOMPARE(server.requests().size(), 0);
-        QCOMPARE(form.content1->caption(), QString("No info")); // no refresh
-        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kOnDisk);
-    }
-
     void theLoopKeepsTheStripAliveWhileItWaits() {
         ScriptedServer server({served(kServed, 500)});
         auto ticker = fetching(server);
@@ -316,21 +299,39 @@ private slots:
         QVERIFY2(form.LMDScrollText1->step() >= 3, "the line scrolled while the check waited");
     }
 
-    void aHeldLocalCopySkipsTheRefresh() {
-        testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
+    // The local copy cannot be taken: the check leaves its log line and ends there, with
+    // no request and no refresh; the error goes to the error policy.
+    void aLocalCopyThatCannotBeTakenEndsTheCheckBeforeAnyRequest_data() {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("held by another program") << true;
+        QTest::newRow("a data folder that takes no new file") << false;
+    }
+    void aLocalCopyThatCannotBeTakenEndsTheCheckBeforeAnyRequest() {
+        QFETCH(bool, held);
+        const QString info = quarvel::content::infoFilePath();
+        testing::writeFile(info, kOnDisk);
         ScriptedServer server({served()});
         auto ticker = fetching(server);
         TTickerForm& form = ticker->form();
-        quarvel::ExclusiveFile held(
-            quarvel::content::infoFilePath()); // another program has it open
+        std::optional<quarvel::ExclusiveFile> holder;
+        std::optional<NoNewFiles> readOnly;
+        if (held) {
+            holder.emplace(info);
+        } else {
+            readOnly.emplace(QFileInfo(info).path());
+            if (!readOnly->ok())
+                QSKIP("no folder here refuses new files to this user");
+        }
         QStringList caught;
         TApplication::instance()->setExceptionHandler(
             [&](QObject*, const std::exception& error) { caught.append(error.what()); });
         form.Checkfornewinfo1->trigger();
+        TApplication::instance()->setExceptionHandler({});
         QCOMPARE(ticker->logMessages(), QStringList{kChecking});
         QCOMPARE(caught.size(), 1);
         QCOMPARE(server.requests().size(), 0);
-        QCOMPARE(form.content1->caption(), QString("No info"));
+        QCOMPARE(form.content1->caption(), QString("No info")); // no refresh
+        QCOMPARE(testing::readFile(info), kOnDisk);
     }
 
     void theFirstCheckComesFromItsTimerAboutASecondAfterStart() {
