@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include <ctime>
 #include <malloc.h>
 
+#include "../tests/TestHome.h"
 #include "Application.h"
 #include "Fonts.h"
 #include "log.h"
@@ -142,9 +142,7 @@ int runAll(int repeats) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    const testing::TestHome home; // no file of the person running it is touched
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);

@@ -6,11 +6,11 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <cstdio>
 
+#include "../tests/TestHome.h"
 #include "Application.h"
 #include "Fonts.h"
 #include "InfoKeys.h"
@@ -161,9 +161,7 @@ BENCHMARK(BM_LogAppendShown)
     ->Complexity();
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    const testing::TestHome home; // no file of the person running it is touched
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);

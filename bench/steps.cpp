@@ -7,12 +7,12 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
 
 #include "../tests/ScriptedServer.h"
+#include "../tests/TestHome.h"
 #include "Application.h"
 #include "Fonts.h"
 #include "ScrollText.h"
@@ -68,9 +68,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath("data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit());
+    const testing::TestHome home; // no file of the person running it is touched
     TApplication app(argc, argv);
     quarvel::installFontSubstitutes();
     const int idlePasses = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
