@@ -124,4 +124,16 @@ for _ in $(seq 100); do kill -0 "$quarvel_pid" 2>/dev/null || break; sleep 0.1; 
 wait "$quarvel_pid"
 check "Exit ends the program with exit code 0" "0" "$?"
 
+# Closed by the window manager, as a taskbar's or a window list's close does: the same as
+# Exit (WM_DELETE_WINDOW through _NET_CLOSE_WINDOW).
+"$quarvel" >"$here/quarvel.log" 2>&1 &
+quarvel_pid=$!
+pids+=($quarvel_pid)
+wait_for strip_shown || bail "the strip did not appear again"
+wmctrl -i -c "$(strip_id)"
+for _ in $(seq 100); do kill -0 "$quarvel_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$quarvel_pid" 2>/dev/null && check "the window manager's close ends the program" "ended" "running"
+wait "$quarvel_pid"
+check "the window manager's close ends the program with exit code 0" "0" "$?"
+
 finish
