@@ -39,8 +39,11 @@ start_virtual_desktop() { # start_virtual_desktop WIDTHxHEIGHT [OPENBOX-OPTION..
     local size=$1 display
     shift
     # Xvfb writes the number of the display it took to descriptor 3 once it accepts clients.
+    # Without -noreset it starts over whenever its last client leaves: a probe that connects
+    # and leaves before openbox has connected would reset the server under openbox, which
+    # then gives up.
     display=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$display" >/dev/null 2>&1 &
     xvfb_pid=$!
     pids+=("$xvfb_pid")
     if ! wait_while_running "$xvfb_pid" test -s "$display"; then
@@ -52,11 +55,17 @@ start_virtual_desktop() { # start_virtual_desktop WIDTHxHEIGHT [OPENBOX-OPTION..
     export DISPLAY
     rm -f "$display"
 
-    openbox "$@" >/dev/null 2>&1 &
+    local said
+    said=$(mktemp)
+    openbox "$@" >"$said" 2>&1 &
     local openbox_pid=$!
     pids+=("$openbox_pid")
-    wait_while_running "$openbox_pid" wm_announced ||
-        { why="openbox did not start on $DISPLAY"; return 1; }
+    if ! wait_while_running "$openbox_pid" wm_announced; then
+        why="openbox did not start on $DISPLAY: $(tail -n 2 "$said" | tr '\n' ' ')"
+        rm -f "$said"
+        return 1
+    fi
+    rm -f "$said"
 }
 
 # Sets `port` from the server's first line ("Serving HTTP on 127.0.0.1 port N ..."), which
