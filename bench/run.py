@@ -35,7 +35,7 @@ def start_desktop(work, base_env):
     config = os.path.join(work, "openbox.xml")
     with open(config, "w") as f:
         f.write(peers.openbox_config())
-    script = ('source "$0" && pids=() && start_virtual_desktop "$1" --config-file "$2" ||'
+    script = ('source "$0" && start_virtual_desktop "$1" --config-file "$2" ||'
               ' { echo "bench: $why" >&2; exit 1; }; echo "$DISPLAY $xvfb_pid"; wait')
     shell = subprocess.Popen(["bash", "-c", script, os.path.join(ROOT, "scripts", "desktop.sh"),
                               f"{peers.SCREEN[0]}x{peers.SCREEN[1]}", config],

@@ -35,18 +35,16 @@ done
 # Only the programs: Debian would start an nginx service on port 80 of every interface.
 "$root/scripts/install-deps.sh" --no-services nginx-light apache2-utils python3 util-linux procps
 
+source "$root/scripts/desktop.sh" # serve_folder, wait_while_running and stop_all
 work=$(mktemp -d)
 chmod 755 "$work" # nginx's worker runs as nobody when started by root
-pids=()
 cleanup() {
     trap - EXIT INT TERM
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    stop_all
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-source "$root/scripts/desktop.sh" # serve_folder and wait_while_running
 
 free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'

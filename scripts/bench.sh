@@ -9,10 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/install-deps.sh" tickr conky-std valgrind
 
+source "$root/scripts/desktop.sh"
 work=$(mktemp -d)
-pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    stop_all
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -20,7 +20,6 @@ trap cleanup EXIT
 # The files every program is served, on a port the system picks; the ticker is built with
 # that address, so that its checks run as they do in real use.
 mkdir -p "$work/served"
-source "$root/scripts/desktop.sh"
 serve_folder "$work/served" "$work/server.log" || { echo "bench.sh: $why" >&2; exit 1; }
 
 build="$root/build-bench"

@@ -32,13 +32,12 @@ fi
 "$root/scripts/install-deps.sh" lintian xvfb openbox x11-utils xdotool libglib2.0-bin \
     desktop-file-utils appstream man-db python3
 
+source "$root/scripts/desktop.sh"
 work=$(mktemp -d)
-pids=()
 installed=""
 cleanup() {
     trap - EXIT INT TERM
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    stop_all
     if [ -n "$installed" ] && dpkg-query -W -f='${Status}' quarvel 2>/dev/null | grep -q installed; then
         echo "Removing the package installed by this check"
         DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq quarvel >/dev/null || true
@@ -47,7 +46,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-source "$root/scripts/desktop.sh"
 
 failures=0
 pass() { echo "  ok: $*"; }

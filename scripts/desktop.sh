@@ -10,7 +10,18 @@
 #   serve_folder FOLDER LOG [PORT]
 #       Python's HTTP/1.0 server for FOLDER on 127.0.0.1, its messages in LOG, on PORT or by
 #       default on a port the system picks. Returns once it listens, with `port` set.
+#   stop_all
+#       Stops every process in `pids` and waits until they have ended, so that the next
+#       desktop or server never meets one that is still going away.
 # shellcheck disable=SC2034 # why, xvfb_pid and port are for the caller
+
+pids=()
+
+stop_all() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    pids=()
+}
 
 # Waits up to ~10 s for COMMAND to succeed, and gives up early once process PID has ended.
 wait_while_running() { # wait_while_running PID COMMAND...

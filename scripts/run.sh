@@ -8,19 +8,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
+source "$root/scripts/desktop.sh"
 work=$(mktemp -d)
-pids=()
 cleanup() {
     trap - EXIT INT TERM
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    stop_all
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # The sample info file, served over HTTP/1.0 on a port the system picks.
-source "$root/scripts/desktop.sh"
 serve_folder "$root/examples" "$work/server.log" || { echo "run.sh: $why" >&2; exit 1; }
 url="http://127.0.0.1:$port/info.txt"
 

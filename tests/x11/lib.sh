@@ -6,13 +6,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/desktop.sh"
 here=$(mktemp -d)
 passed=0
 failed=0
-pids=()
-
-stop_all() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    pids=()
-}
 trap 'stop_all; rm -rf "$here"' EXIT
 
 check() { # check DESCRIPTION EXPECTED ACTUAL
@@ -62,7 +55,6 @@ same_file() { cmp -s "$1" "$2"; }
 strip_id() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | head -n 1; }
 strip_shown() { [ -n "$(strip_id)" ]; }
 
-# Prints "X Y W H" of the strip.
 # The strip's place and size, or "not shown"; xwininfo without a window id would wait for a
 # click instead.
 geometry() {
@@ -76,16 +68,18 @@ geometry() {
         /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
-# Waits until the strip's geometry is "$1", then prints it (or the last one seen).
-settle() {
+# Waits up to ~5 s until MEASURE prints EXPECTED, then prints what it printed last.
+settle_on() { # settle_on MEASURE EXPECTED
     local g
     for _ in $(seq 50); do
-        g=$(geometry)
-        [ "$g" = "$1" ] && break
+        g=$("$1")
+        [ "$g" = "$2" ] && break
         sleep 0.1
     done
     echo "$g"
 }
+# Waits until the strip's geometry is "$1", then prints it (or the last one seen).
+settle() { settle_on geometry "$1"; }
 
 # --- the menu -----------------------------------------------------------------------------
 # The open popup menu: an override-redirect window of the program, straight under the root;

@@ -27,15 +27,7 @@ log_frame_width() { # the frame's left + right, so that a test can tell a frame 
     xprop -id "$(log_id)" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.* = //p' | tr -d , | awk '{ print $1 + $2 + $3 + $4 }'
 }
 # Waits until the Log window's outer box is "$1", then prints it (or the last one seen).
-settle_log() {
-    local g
-    for _ in $(seq 50); do
-        g=$(log_outer)
-        [ "$g" = "$1" ] && break
-        sleep 0.1
-    done
-    echo "$g"
-}
+settle_log() { settle_on log_outer "$1"; }
 # The Log window's text, copied the way a person would.
 log_text() {
     local id
