@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "HttpSyntax.h"
 #include "QuitGate.h"
 #include "Relocation.h"
 
@@ -15,12 +16,11 @@ namespace quarvel::http {
 namespace {
 
 bool supportedScheme(const QUrl& url) {
-    return (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
-           !url.host().isEmpty();
+    return isHttpScheme(url.scheme()) && !url.host().isEmpty();
 }
 
 int portOf(const QUrl& url) {
-    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+    return url.port(defaultPort(url.scheme()));
 }
 
 QString hostAndPort(const QUrl& url) {
@@ -54,8 +54,7 @@ QByteArray HttpClient::requestFor(const QUrl& url) const {
         host = '[' + host + ']'; // an IPv6 address
     // RFC 9112: the port belongs in Host unless it is the scheme's default, or a server
     // builds its own addresses, its relocations among them, with the wrong port.
-    const bool secure = url.scheme() == QLatin1String("https");
-    if (const int port = portOf(url); port != (secure ? 443 : 80))
+    if (const int port = portOf(url); port != defaultPort(url.scheme()))
         host += ':' + QByteArray::number(port);
     QByteArray request = "GET " + path + " HTTP/1.0\r\n";
     request += "Accept: " + Accept + "\r\n";
@@ -138,18 +137,15 @@ void HttpClient::onReadyRead() {
         return;
     m_idleTimer.start(limits.idleMs);
     const QByteArray data = m_socket->readAll();
-    if (m_inBody) {
-        if (deliver(data) && bodyComplete())
-            m_idleTimer.start(std::min(limits.quietAfterBodyMs, limits.idleMs));
-        return;
-    }
+    if (m_inBody)
+        return deliver(data);
     const qsizetype taken = m_reader->feed(data);
     if (m_reader->state() == ResponseReader::State::Failed)
         return finish(Outcome::BadResponse, m_reader->failure());
     if (m_reader->state() == ResponseReader::State::Complete) {
         headerComplete();
-        if (m_inBody && deliver(QByteArrayView(data).sliced(taken)) && bodyComplete())
-            m_idleTimer.start(std::min(limits.quietAfterBodyMs, limits.idleMs));
+        if (m_inBody)
+            deliver(QByteArrayView(data).sliced(taken));
     }
 }
 
@@ -192,17 +188,17 @@ void HttpClient::headerComplete() {
     m_inBody = true;
 }
 
-bool HttpClient::deliver(QByteArrayView body) {
-    if (body.isEmpty())
-        return true;
-    if (!m_receiver || m_receiver->write(body.data(), body.size()) != body.size()) {
-        finish(Outcome::WriteFailed,
-               QStringLiteral("the download cannot be stored: %1")
-                   .arg(m_receiver ? m_receiver->errorString() : QStringLiteral("no file")));
-        return false;
+void HttpClient::deliver(QByteArrayView body) {
+    if (!body.isEmpty()) {
+        if (!m_receiver || m_receiver->write(body.data(), body.size()) != body.size())
+            return finish(Outcome::WriteFailed, QStringLiteral("the download cannot be stored: %1")
+                                                    .arg(m_receiver ? m_receiver->errorString()
+                                                                    : QStringLiteral("no file")));
+        m_result.bodyBytes += body.size();
     }
-    m_result.bodyBytes += body.size();
-    return true;
+    // Once the whole announced body is here, only a short quiet is waited for (see onIdle).
+    if (bodyComplete())
+        m_idleTimer.start(std::min(limits.quietAfterBodyMs, limits.idleMs));
 }
 
 void HttpClient::onClosed() {

@@ -112,7 +112,8 @@ private:
     void onIdle();
     bool bodyComplete() const;
     void headerComplete();
-    bool deliver(QByteArrayView body);
+    // Hands body bytes to the receiver; a receiver that cannot take them ends the request.
+    void deliver(QByteArrayView body);
     void finish(Outcome outcome, const QString& message);
     void dropSocket();
 

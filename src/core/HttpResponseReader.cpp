@@ -2,18 +2,10 @@
 
 #include <limits>
 
+#include "HttpSyntax.h"
+
 namespace quarvel::http {
 namespace {
-
-QByteArray trimmedBlanks(QByteArrayView text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
-        ++begin;
-    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
-        --end;
-    return text.sliced(begin, end - begin).toByteArray();
-}
 
 // A Content-Length value: decimal digits only, within qint64.
 std::optional<qint64> parseLength(const QByteArray& value) {
@@ -84,8 +76,8 @@ void ResponseReader::line(QByteArray text) {
     const qsizetype colon = text.indexOf(':');
     if (colon < 0)
         return; // not a header field; nothing here depends on it
-    const QByteArray name = trimmedBlanks(QByteArrayView(text).first(colon));
-    const QByteArray value = trimmedBlanks(QByteArrayView(text).sliced(colon + 1));
+    const QByteArray name = trimmedBlanks(QByteArrayView(text).first(colon)).toByteArray();
+    const QByteArray value = trimmedBlanks(QByteArrayView(text).sliced(colon + 1)).toByteArray();
     if (name.compare("Location", Qt::CaseInsensitive) == 0) {
         m_location = value;
     } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {

@@ -5,27 +5,13 @@
 
 #include <optional>
 
+#include "HttpSyntax.h"
+
 namespace quarvel::http {
 namespace {
 
 Relocation refuse(const QString& why) {
     return {QUrl(), why};
-}
-
-bool isHttp(const QString& scheme) {
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-int defaultPort(const QString& scheme) {
-    return scheme == QLatin1String("https") ? 443 : 80;
-}
-
-QByteArrayView trimmedBlanks(QByteArrayView text) {
-    while (!text.isEmpty() && (text.front() == ' ' || text.front() == '\t'))
-        text = text.sliced(1);
-    while (!text.isEmpty() && (text.back() == ' ' || text.back() == '\t'))
-        text.chop(1);
-    return text;
 }
 
 bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix) {
@@ -204,7 +190,7 @@ bool isRequestHost(const QString& host) {
 } // namespace
 
 Relocation relocation(const QUrl& current, QByteArrayView location) {
-    if (!current.isValid() || !isHttp(current.scheme()) ||
+    if (!current.isValid() || !isHttpScheme(current.scheme()) ||
         !isRequestHost(current.host(QUrl::FullyEncoded)))
         return refuse(QStringLiteral("the current address is not an http or https address"));
     QByteArrayView value = trimmedBlanks(location);

@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "HttpClient.h"
+#include "Download.h"
 
 // When the ticker checks for new info, and the download of one check.
 namespace quarvel::fetch {
@@ -15,6 +15,6 @@ inline constexpr int kUpdateInterval = 30000;      // ms between two periodic ch
 // a second check started meanwhile is turned away, and a refresh meanwhile sees no
 // document. A failed request keeps the last good file; how it went is returned, for those
 // who ask. Throws LocalCopyError, before any request, when the info file cannot be held.
-http::Result downloadInfo(http::HttpClient& client, const QUrl& url);
+DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url);
 
 } // namespace quarvel::fetch
