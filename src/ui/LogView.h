@@ -40,7 +40,6 @@ public:
     const LogLines& lines() const { return m_lines; }
     // Every line followed by a line break.
     QString toPlainText() const { return m_lines.text(); }
-    bool isReadOnly() const { return true; }
 
     Position anchor() const { return m_anchor; }
     Position cursor() const { return m_cursor; }

@@ -160,13 +160,16 @@ QString ScrollText::accessibleName() const {
 }
 
 void ScrollText::replaceLines(const QString& line) {
-    const bool changed = m_lines != QStringList{line};
+    // Every check hands the line over again, mostly unchanged; measuring it and drawing its
+    // picture again would change nothing on the screen.
+    if (m_lines == QStringList{line})
+        return;
     m_lines = QStringList{line};
     measure();
     m_backgroundValid = false;
     m_frameStepChosen = false;
     invalidate();
-    if (changed && m_scrolling)
+    if (m_scrolling)
         accessibleNameChanged();
 }
 

@@ -3,12 +3,21 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include "Fonts.h"
 #include "Label.h"
 #include "ScrollLayout.h"
 
 namespace testing {
+
+// Where the scrolling line runs in the ticker window.
+inline const QRect kScrollArea(8, 21, 200, 20);
+
+// What `window` shows in `area` (window pixels), in device pixels.
+inline QImage grab(QWidget& window, const QRect& area) {
+    return window.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // The scrolling line at `step` as it looks drawn straight into the window: its runs painted
 // over `background` (the area as the window shows it beneath the line, at the window's

@@ -1,7 +1,6 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QTest>
 
 #include <QtGui/private/qguiapplication_p.h>

@@ -11,12 +11,8 @@
 namespace {
 
 constexpr qreal kRatio = 2;
-const QRect kScrollArea(8, 21, 200, 20);
-
-// What the window shows in `area` (window pixels), in device pixels.
-QImage grab(QWidget& form, const QRect& area) {
-    return form.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-}
+using testing::grab;
+using testing::kScrollArea;
 
 int grey(const QImage& image, int x, int y) {
     return qGray(image.pixel(x, y));

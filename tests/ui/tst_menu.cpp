@@ -2,7 +2,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 

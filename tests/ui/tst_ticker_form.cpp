@@ -51,9 +51,8 @@ void drag(TTickerForm& form, QPoint at, QPoint by, Qt::MouseButton button = Qt::
     release(form, global + by - form.pos(), button);
 }
 
-QImage grab(QWidget& form, const QRect& area) {
-    return form.grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-}
+using testing::grab;
+using testing::kScrollArea;
 
 // Leftmost and rightmost columns of `frame` that differ from `background`, or (-1, -1).
 QPair<int, int> inkColumns(const QImage& frame, const QImage& background) {
@@ -69,8 +68,6 @@ QPair<int, int> inkColumns(const QImage& frame, const QImage& background) {
             }
     return {first, last};
 }
-
-const QRect kScrollArea(8, 21, 200, 20);
 
 } // namespace
 
