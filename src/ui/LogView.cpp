@@ -98,6 +98,7 @@ public:
         view()->setSelection(at, at);
     }
 
+    using QAccessibleWidget::text; // the name and description, beside the text's range
     QString text(int start, int end) const override {
         return view()->textBetween(view()->positionAt(start), view()->positionAt(end));
     }
