@@ -45,5 +45,8 @@ if [ -n "$no_services" ] && [ ! -e /usr/sbin/policy-rc.d ]; then
     $sudo chmod 755 "$policy"
     trap '$sudo rm -f "$policy"' EXIT
 fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another install running at the same time (a second build, a test installing its own
+# desktop) holds dpkg's lock: wait for it rather than fail.
+lock=(-o DPkg::Lock::Timeout=900)
+$sudo apt-get "${lock[@]}" update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
