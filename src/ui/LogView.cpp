@@ -206,6 +206,9 @@ LogView::~LogView() = default;
 void LogView::appendLine(const QString& time, const QString& message) {
     const qint64 start = m_lines.characterCount();
     m_lines.append(time, message);
+    // The empty line after the newest may have been laid out already; that index now
+    // holds the new line, whose layout must be made from its text.
+    m_layouts.erase(m_lines.size() - 1);
     if (QAccessible::isActive()) {
         QAccessibleTextInsertEvent inserted(this, clampedInt(start),
                                             m_lines.at(m_lines.size() - 1) + u'\n');

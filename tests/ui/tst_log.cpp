@@ -313,6 +313,51 @@ private slots:
         QTRY_VERIFY(newestInView(log));
     }
 
+    // What a person sees: every line in view is a band of ink at its row, the lines that
+    // came while the window was open too. A blank row with the right text behind it is the
+    // fault this looks for, so the picture is what is read, not the text.
+    void drawsEveryLineInView_data() {
+        QTest::addColumn<int>("before"); // lines before the window is shown
+        QTest::addColumn<int>("during"); // lines added one by one while it is shown
+        QTest::addColumn<bool>("resize");
+        QTest::addColumn<bool>("select");
+        QTest::newRow("a few lines") << 1 << 6 << false << false;
+        QTest::newRow("none before") << 0 << 4 << false << false;
+        QTest::newRow("scrolled: more than fit") << 40 << 30 << false << false;
+        QTest::newRow("after a resize") << 10 << 8 << true << false;
+        QTest::newRow("with a selection") << 5 << 6 << false << true;
+    }
+
+    void drawsEveryLineInView() {
+        QFETCH(int, before);
+        QFETCH(int, during);
+        QFETCH(bool, resize);
+        QFETCH(bool, select);
+        TlogForm log;
+        addLines(log, before);
+        showActive(log);
+        if (resize) {
+            log.resize(log.width() - 120, log.height() - 100);
+            QTRY_COMPARE(log.Memo1->size(), log.size());
+        }
+        for (int i = 0; i < during; ++i) {
+            if (select)
+                log.Memo1->setSelection({0, 2}, {log.Memo1->lineCount() - 1, 5});
+            log.AddLogLine(i % 2 ? " : displaying new info" : " : checking for new info");
+            if (select) // a selection made while lines come stays a selection being shown
+                log.Memo1->setSelection({0, 2}, {log.Memo1->lineCount(), 0});
+            inkedRows(log); // each picture lays out what it shows, as the window does
+        }
+        const QList<int> drawn = inkedRows(log);
+        const int total = int(log.Memo1->lineCount());
+        QVERIFY2(!drawn.isEmpty(), "no line in view");
+        QCOMPARE(drawn.last(), total - 1); // the newest is in view and drawn
+        for (int line = drawn.first(); line < total; ++line)
+            QVERIFY2(
+                drawn.contains(line),
+                qPrintable(QString("line %1 of %2 is blank on screen").arg(line + 1).arg(total)));
+    }
+
     void readsAsATextToAssistiveTechnology() {
         TlogForm log;
         addLines(log, 100);
@@ -382,6 +427,32 @@ private:
                           type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
                           modifiers);
         QApplication::sendEvent(widget, &event);
+    }
+
+    // The lines whose row in the grabbed picture has ink: a pixel that is neither the text
+    // box's background nor the selection's. Lines not in view are left out; a line in view
+    // without ink is left out too, which is what the caller looks for.
+    static QList<int> inkedRows(const TlogForm& log) {
+        const QImage picture = log.Memo1->viewport()->grab().toImage();
+        const QPalette palette = log.Memo1->palette();
+        const QRgb base = palette.color(QPalette::Base).rgb();
+        const QRgb highlight = palette.color(QPalette::Highlight).rgb();
+        const QRect view = log.Memo1->viewport()->rect();
+        QList<int> inked;
+        for (qsizetype line = 0; line < log.Memo1->lineCount(); ++line) {
+            const QRect row = log.Memo1->characterRect({line, 0}).intersected(view);
+            if (row.isEmpty() || row.height() < 4)
+                continue;
+            bool ink = false;
+            for (int y = row.top(); y <= row.bottom() && !ink; ++y)
+                for (int x = 0; x < view.width() && !ink; ++x) {
+                    const QRgb pixel = picture.pixel(x, y) | 0xff000000;
+                    ink = pixel != (base | 0xff000000) && pixel != (highlight | 0xff000000);
+                }
+            if (ink)
+                inked.append(int(line));
+        }
+        return inked;
     }
 
     // Whether the newest line is drawn whole inside the view.
