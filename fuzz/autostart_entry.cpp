@@ -1,10 +1,10 @@
 // The autostart entry for an arbitrary executable path: either the path is refused with a
-// reason, or the entry is one the Desktop Entry rules accept and its Exec value, unquoted by
-// those rules, is exactly that path. The entry is read back here by a small reader of those
-// rules: UTF-8 text of key=value lines under [Desktop Entry]; string values without control
-// characters and with the escapes \s \n \t \r \\; then the Exec quoting: arguments apart by
-// blanks, a quoted one with \" \` \$ \\ as escapes, an unquoted one without reserved
-// characters, and %% for a literal %.
+// reason, or the entry is one the Desktop Entry rules accept and both its Exec value,
+// unquoted by those rules, and its TryExec string are exactly that path. The entry is read back
+// here by a small reader of those rules: UTF-8 text of key=value lines under [Desktop Entry];
+// string values without control characters and with the escapes \s \n \t \r \\; then the Exec
+// quoting: arguments apart by blanks, a quoted one with \" \` \$ \\ as escapes, an unquoted one
+// without reserved characters, and %% for a literal %.
 //
 // The first byte chooses how the rest becomes a path: as a file name's bytes, decoded as the
 // program decodes its own path, or as UTF-16 code units (any QString, broken ones too).
@@ -127,9 +127,14 @@ std::optional<QStringList> execArguments(const QString& exec) {
     return arguments;
 }
 
-// The Exec value's program, read as a desktop entry's reader would; fails on any entry
-// the rules do not accept.
-QString programOf(const QByteArray& entry) {
+struct Programs {
+    QString exec;
+    QString tryExec;
+};
+
+// The Exec value's program and the TryExec string, read as a desktop entry's reader would;
+// fails on any entry the rules do not accept.
+Programs programsOf(const QByteArray& entry) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(entry);
     if (utf8.hasError() || entry.contains('\0'))
@@ -178,7 +183,9 @@ QString programOf(const QByteArray& entry) {
         fail("the Exec value breaks the quoting rules", entry);
     if (arguments->size() != 1)
         fail("the Exec value is not exactly one argument", entry);
-    return arguments->first();
+    if (!keys.contains(QStringLiteral("TryExec")))
+        fail("the entry lacks a TryExec", entry);
+    return {arguments->first(), keys.value(QStringLiteral("TryExec"))};
 }
 
 bool isPlainPath(const QString& path) {
@@ -207,9 +214,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fail("a plain absolute path refused", path.toUtf8());
         return 0;
     }
-    const QString program = programOf(as::desktopEntry(path));
+    const auto [program, tryExec] = programsOf(as::desktopEntry(path));
     if (program != path)
         fail("the Exec program is not the path", program.toUtf8() + "\n" + path.toUtf8());
+    if (tryExec != path)
+        fail("the TryExec program is not the path", tryExec.toUtf8() + "\n" + path.toUtf8());
     // The entry names that very file: its name's bytes come back unchanged.
     if (asFileName && QFile::encodeName(program) != bytes)
         fail("the Exec program names another file than the path's bytes", bytes);

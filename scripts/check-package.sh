@@ -141,6 +141,8 @@ else
         check "its autostart entry is written" test -f "$entry"
         [ -f "$entry" ] && sed 's/^/      /' "$entry"
         check "the autostart entry starts /usr/bin/quarvel" grep -qx 'Exec="/usr/bin/quarvel"' "$entry"
+        check "the autostart entry is skipped once the program is gone" \
+            grep -qx 'TryExec=/usr/bin/quarvel' "$entry"
         check "the autostart entry is valid (desktop-file-validate)" desktop-file-validate "$entry"
         kill "$pid" 2>/dev/null || true
         wait_while_running 1 sh -c "! kill -0 $pid 2>/dev/null" || true

@@ -31,18 +31,9 @@ bool entryExists() {
     return QFileInfo::exists(entryPath()) || QFileInfo(entryPath()).isSymLink();
 }
 
-QString execArgument(const QString& path) {
-    // Inside double quotes, ", `, $ and \ are escaped with a backslash; a literal % is
-    // written %%; then the string escapes of the key file apply (\ as \\, line ends).
-    QString quoted;
-    for (const QChar c : path) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c;
-    }
-    quoted = u'"' + quoted.replace(u'%', QStringLiteral("%%")) + u'"';
+QString stringValue(const QString& text) {
     QString escaped;
-    for (const QChar c : std::as_const(quoted)) {
+    for (const QChar c : text) {
         if (c == u'\\')
             escaped += QStringLiteral("\\\\");
         else if (c == u'\n')
@@ -54,7 +45,22 @@ QString execArgument(const QString& path) {
         else
             escaped += c;
     }
+    // A reader drops blanks at the start of a value; an escaped one stays.
+    if (escaped.startsWith(u' '))
+        escaped.replace(0, 1, QStringLiteral("\\s"));
     return escaped;
+}
+
+QString execArgument(const QString& path) {
+    // Inside double quotes, ", `, $ and \ are escaped with a backslash; a literal % is
+    // written %%; then the string escapes of the key file apply (\ as \\, line ends).
+    QString quoted;
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    return stringValue(u'"' + quoted.replace(u'%', QStringLiteral("%%")) + u'"');
 }
 
 QByteArray desktopEntry(const QString& executable) {
@@ -63,6 +69,9 @@ QByteArray desktopEntry(const QString& executable) {
                              "Name=Quarvel\n"
                              "Comment=Information ticker\n") +
            "Exec=" + execArgument(executable).toUtf8() + "\n" +
+           // A desktop skips the entry once the program is gone (removed with its package),
+           // rather than failing to start it at every login.
+           "TryExec=" + stringValue(executable).toUtf8() + "\n" +
            QByteArrayLiteral("Terminal=false\n"
                              "X-GNOME-Autostart-enabled=true\n");
 }

@@ -35,6 +35,9 @@ void deleteEntry();
 // The desktop entry that starts `executable`, a path that entryRefusal accepts.
 QByteArray desktopEntry(const QString& executable);
 
+// `text` as a string value of a desktop entry, with the key file's escapes.
+QString stringValue(const QString& text);
+
 // `path` as one argument of an Exec key: quoted, with the Desktop Entry escapes.
 QString execArgument(const QString& path);
 

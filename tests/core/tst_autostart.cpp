@@ -59,38 +59,51 @@ private slots:
         QCOMPARE(as::profileInt(text, 7), value);
     }
 
+    // The entry names the program twice: quoted as Exec's one argument, and as TryExec's
+    // plain string, so that a desktop skips the entry once the program is gone.
     void theEntryIsAValidDesktopEntry_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("exec");
+        QTest::addColumn<QString>("tryExec");
         QTest::newRow("plain") << "/usr/bin/quarvel"
-                               << "\"/usr/bin/quarvel\"";
+                               << "\"/usr/bin/quarvel\""
+                               << "/usr/bin/quarvel";
         QTest::newRow("a blank") << "/opt/my apps/quarvel"
-                                 << "\"/opt/my apps/quarvel\"";
+                                 << "\"/opt/my apps/quarvel\""
+                                 << "/opt/my apps/quarvel";
         QTest::newRow("specials") << "/opt/a$b`c\"d%e/quarvel"
-                                  << "\"/opt/a\\\\$b\\\\`c\\\\\"d%%e/quarvel\"";
+                                  << "\"/opt/a\\\\$b\\\\`c\\\\\"d%%e/quarvel\""
+                                  << "/opt/a$b`c\"d%e/quarvel";
         QTest::newRow("backslash") << "/opt/a\\b/quarvel"
-                                   << "\"/opt/a\\\\\\\\b/quarvel\"";
+                                   << "\"/opt/a\\\\\\\\b/quarvel\""
+                                   << "/opt/a\\\\b/quarvel";
         QTest::newRow("reserved characters") << "/opt/a'b;c#d~e*f?g(h)|i&j<k>l=m/quarvel"
-                                             << "\"/opt/a'b;c#d~e*f?g(h)|i&j<k>l=m/quarvel\"";
+                                             << "\"/opt/a'b;c#d~e*f?g(h)|i&j<k>l=m/quarvel\""
+                                             << "/opt/a'b;c#d~e*f?g(h)|i&j<k>l=m/quarvel";
         QTest::newRow("beyond ASCII")
             << QString::fromUtf8("/opt/t\xC3\xB6lvane/\xF0\x9F\x98\x80/q")
-            << QString::fromUtf8("\"/opt/t\xC3\xB6lvane/\xF0\x9F\x98\x80/q\"");
+            << QString::fromUtf8("\"/opt/t\xC3\xB6lvane/\xF0\x9F\x98\x80/q\"")
+            << QString::fromUtf8("/opt/t\xC3\xB6lvane/\xF0\x9F\x98\x80/q");
     }
     void theEntryIsAValidDesktopEntry() {
         QFETCH(QString, path);
         QFETCH(QString, exec);
+        QFETCH(QString, tryExec);
         QCOMPARE(as::execArgument(path), exec);
+        const QByteArray entry = as::desktopEntry(path);
+        QVERIFY2(entry.contains("\nExec=" + exec.toUtf8() + "\n"), entry.constData());
+        QVERIFY2(entry.contains("\nTryExec=" + tryExec.toUtf8() + "\n"), entry.constData());
         const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
         QVERIFY2(!validate.isEmpty(), "desktop-file-validate (desktop-file-utils) is needed");
         QTemporaryDir dir;
         const QString file = dir.filePath("Tolvane.desktop");
-        testing::writeFile(file, as::desktopEntry(path));
+        testing::writeFile(file, entry);
         QProcess check;
         check.start(validate, {file});
         QVERIFY(check.waitForFinished(20000));
         const QByteArray said = check.readAllStandardOutput() + check.readAllStandardError();
         QVERIFY2(check.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
-        QVERIFY(as::desktopEntry(path).contains("\nName=Quarvel\n"));
+        QVERIFY(entry.contains("\nName=Quarvel\n"));
     }
 
     // A path the Desktop Entry rules cannot hold, or that would name another file, is
