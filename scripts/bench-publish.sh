@@ -38,10 +38,12 @@ done
 source "$root/scripts/desktop.sh" # serve_folder, wait_while_running and stop_all
 work=$(mktemp -d)
 chmod 755 "$work" # nginx's worker runs as nobody when started by root
+made_cache=""
 cleanup() {
     trap - EXIT INT TERM
     stop_all
     rm -rf "$work"
+    [ -z "$made_cache" ] || rm -rf "$made_cache"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -103,13 +105,52 @@ wait_while_running "${pids[-1]}" test -s "$work/nginx.pid" ||
 worker=$(pgrep -P "$(cat "$work/nginx.pid")" | head -n 1)
 url="http://127.0.0.1:$port/info.txt"
 
-# The ticker's request, byte for byte: the same header lines in the same order, and Host
-# without a port, as the ticker sends it. ab speaks HTTP/1.0 and, without -k, opens a new
-# connection for every request, as the ticker does.
-headers=(-H "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*"
-    -H "User-Agent: Mozilla/3.0 (compatible)"
-    -H "Host: 127.0.0.1"
-    -H "Pragma: no-cache")
+# The ticker's request, byte for byte, as its own client sends it: quarvel-info asks a
+# one-shot server here, which keeps what it was sent. ab gets the same header lines in the
+# same order, Host without a port, as the ticker sends it to a server on port 80. ab speaks
+# HTTP/1.0 and, without -k, opens a new connection for every request, as the ticker does.
+info_tool=""
+for candidate in "$root/build-package/src/quarvel-info" "$root/build/src/quarvel-info" /usr/bin/quarvel-info; do
+    [ -x "$candidate" ] && { info_tool=$candidate; break; }
+done
+if [ -z "$info_tool" ]; then
+    "$root/scripts/install-deps.sh"
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$root/build" --target quarvel-info >/dev/null
+    info_tool="$root/build/src/quarvel-info"
+fi
+probe_port=$(free_port)
+python3 - "$probe_port" "$work/request" <<'PY' &
+import socket, sys
+server = socket.create_server(("127.0.0.1", int(sys.argv[1])))
+server.settimeout(20)
+open(sys.argv[2] + ".ready", "w").close()
+connection, _ = server.accept()
+request = b""
+while b"\r\n\r\n" not in request:
+    chunk = connection.recv(4096)
+    if not chunk:
+        break
+    request += chunk
+open(sys.argv[2], "wb").write(request)
+connection.sendall(b"HTTP/1.0 200 OK\r\n\r\n[Info]\r\n")
+connection.close()
+PY
+pids+=($!)
+wait_while_running "${pids[-1]}" test -e "$work/request.ready" || true
+"$info_tool" fetch "http://127.0.0.1:$probe_port/info.txt" "$work/probe.txt" >/dev/null 2>&1 || true
+[ -s "$work/request" ] ||
+    { echo "bench-publish.sh: $info_tool fetch sent no request to the probe." >&2; exit 1; }
+headers=()
+while IFS= read -r line; do
+    line=${line%$'\r'}
+    [ -n "$line" ] || break
+    case "$line" in
+    GET\ *) ;; # the request line is ab's own
+    Host:*) headers+=(-H "${line%:$probe_port}") ;;
+    *) headers+=(-H "$line") ;;
+    esac
+done <"$work/request"
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; } # user + system, in clock ticks
 hz=$(getconf CLK_TCK)
@@ -179,11 +220,13 @@ echo "== examples/nginx-quarvel.conf: a cache in front of the origin"
 serve_folder "$work/www" "$work/origin.log" || { echo "bench-publish.sh: $why" >&2; exit 1; }
 origin_port=$port
 cache_port=$(free_port)
-mkdir -p "$work/cache"
-# The example, with its public names put on this machine's loopback interface.
+# The example as written, with only its public names put on this machine's loopback
+# interface; its cache folder is the one it names (made by nginx, removed at the end when
+# this script made it).
+cache=$(sed -n 's/^proxy_cache_path \([^ ]*\) .*/\1/p' "$root/examples/nginx-quarvel.conf")
+[ -e "$cache" ] || made_cache=$cache
 sed -e "s|listen 80;|listen 127.0.0.1:$cache_port;|" \
     -e "s|server info-origin.example.org:80;|server 127.0.0.1:$origin_port;|" \
-    -e "s|/var/cache/nginx/quarvel|$work/cache|" \
     "$root/examples/nginx-quarvel.conf" >"$work/quarvel-site.conf"
 grep -q "127.0.0.1:$cache_port" "$work/quarvel-site.conf" && grep -q "127.0.0.1:$origin_port" "$work/quarvel-site.conf" ||
     { echo "bench-publish.sh: examples/nginx-quarvel.conf no longer has the lines this check rewrites." >&2; exit 1; }
@@ -208,14 +251,11 @@ wait_while_running "${pids[-1]}" test -s "$work/cache.pid" ||
     { echo "bench-publish.sh: the cache did not start: $(tail -n 3 "$work/cache-error.log")" >&2; exit 1; }
 
 # 20 tickers' requests a second for 16 seconds, each the ticker's request byte for byte.
-python3 - "$cache_port" 16 20 "$size" <<'PY'
+python3 - "$cache_port" 16 20 "$size" "$work/request" "$probe_port" <<'PY'
 import socket, sys, time, collections
 port, duration, rate, size = int(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-request = (b"GET /info.txt HTTP/1.0\r\n"
-           b"Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n"
-           b"User-Agent: Mozilla/3.0 (compatible)\r\n"
-           b"Host: 127.0.0.1\r\n"
-           b"Pragma: no-cache\r\n\r\n")
+# What the ticker's own client sent the probe, Host without the probe's port.
+request = open(sys.argv[5], "rb").read().replace(b":" + sys.argv[6].encode() + b"\r\n", b"\r\n", 1)
 seen = collections.Counter()
 complete = 0
 start = time.monotonic()
@@ -240,12 +280,7 @@ PY
 hits=$(grep -c '"GET /info.txt' "$work/origin.log" || true)
 echo "Requests that reached the origin: $hits"
 
-# And the ticker's own client reads what the cache answers, when one has been built.
-for info in "$root/build-package/src/quarvel-info" "$root/build/src/quarvel-info" /usr/bin/quarvel-info; do
-    if [ -x "$info" ]; then
-        echo "$info fetch --lint through the cache:"
-        "$info" fetch --lint "http://127.0.0.1:$cache_port/info.txt" "$work/fetched.txt" 2>&1 |
-            grep -v ' is missing' | sed 's/^/    /'
-        break
-    fi
-done
+# And the ticker's own client reads what the cache answers.
+echo "$info_tool fetch --lint through the cache:"
+"$info_tool" fetch --lint "http://127.0.0.1:$cache_port/info.txt" "$work/fetched.txt" 2>&1 |
+    grep -v ' is missing' | sed 's/^/    /'
