@@ -452,6 +452,15 @@ void TTickerForm::keepInPlace() {
         dock(); // it has no title bar: there would be no other way to take hold of it
 }
 
+void TTickerForm::comeForward() {
+    guarded(this, [this] {
+        if (!isVisible())
+            return;
+        raise();
+        keepInPlace();
+    });
+}
+
 // --- views and moving ------------------------------------------------------------------
 
 void TTickerForm::ToggleView() {

@@ -133,6 +133,9 @@ public:
     // Opens PopupMenu1 with its top-left corner at `at` (screen coordinates) and runs the
     // command picked, once it has closed.
     void openMenuAt(QPoint at);
+    // A later start of the program asked for this ticker: it comes above the other windows,
+    // and docks again if too little of it is left within reach.
+    void comeForward();
 
     // --- event handlers --------------------------------------------------------------------
     void FormShow(QObject* Sender);

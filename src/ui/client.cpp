@@ -1,9 +1,12 @@
 #include "client.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include "Application.h"
 #include "Fonts.h"
+#include "SingleInstance.h"
+#include "TerminationSignals.h"
 #include "Unit1.h"
 #include "assets.h"
 #include "log.h"
@@ -30,7 +33,39 @@ void showStartupError(const QString& message) {
     QMessageBox::critical(nullptr, QStringLiteral("Quarvel"), message);
 }
 
+namespace {
+
+// The display the program shows on: one ticker each.
+QString displayKey() {
+    const QString platform = QGuiApplication::platformName();
+    QString display;
+    if (platform == QLatin1String("xcb"))
+        display = qEnvironmentVariable("DISPLAY");
+    else if (platform.startsWith(QLatin1String("wayland")))
+        display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+    return SingleInstance::keyFor(platform, display);
+}
+
+} // namespace
+
 int run(TApplication& app, const StartupHooks& hooks) {
+    // A second start hands over to the ticker already on this display, before anything is
+    // read or written.
+    SingleInstance instance(SingleInstance::runtimeFolder(), displayKey());
+    QString unguarded;
+    switch (instance.claim(&unguarded)) {
+    case SingleInstance::Claim::AnotherRuns:
+        return 0;
+    case SingleInstance::Claim::Unguarded:
+        qWarning("quarvel: %s; a second start will not find this one", qPrintable(unguarded));
+        break;
+    case SingleInstance::Claim::First:
+        break;
+    }
+    // Ended by the session or from a terminal: the way Exit ends it.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, &TApplication::Terminate);
+
     app.setTitle(QStringLiteral("Quarvel"));
     app.setWindowIcon(assets::windowIcon());
     installFontSubstitutes();
@@ -56,6 +91,8 @@ int run(TApplication& app, const StartupHooks& hooks) {
         return 1;
     }
 
+    QObject::connect(&instance, &SingleInstance::comeForwardAsked, &windows->ticker(),
+                     &TTickerForm::comeForward);
     windows->ticker().show(); // runs PrepareTicker before any event is dispatched
     return app.exec();
 }

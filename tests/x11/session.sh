@@ -128,4 +128,40 @@ kill -0 "$quarvel_pid" 2>/dev/null && check "the window manager's close ends the
 wait "$quarvel_pid"
 check "the window manager's close ends the program with exit code 0" "0" "$?"
 
+# One ticker per display: a second start, as from the menu while the autostart copy runs,
+# hands over to the running ticker and ends with 0 without touching a file; a ticker killed
+# outright leaves no lock that stops the next start.
+files() { find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -type f -printf '%p %s %T@\n' | sort; }
+strips() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | wc -l; }
+"$quarvel" >"$here/quarvel.log" 2>&1 &
+quarvel_pid=$!
+pids+=($quarvel_pid)
+wait_for strip_shown || bail "the strip did not appear for the second-start test"
+sleep 2 # the first check, a second after start, is over
+before=$(files)
+timeout 20 "$quarvel" >"$here/second.log" 2>&1
+check "a second start ends with exit code 0" "0" "$?"
+sleep 1
+check "a second start leaves one strip" "1" "$(strips)"
+check "a second start leaves the first ticker running" "running" \
+    "$(kill -0 "$quarvel_pid" 2>/dev/null && echo running || echo ended)"
+check "a second start touches no file" "$before" "$(files)"
+kill -KILL "$quarvel_pid"
+wait "$quarvel_pid" 2>/dev/null
+wait_for sh -c "! xdotool search --onlyvisible --name '^Quarvel$'"
+"$quarvel" >"$here/quarvel.log" 2>&1 &
+quarvel_pid=$!
+pids+=($quarvel_pid)
+wait_for strip_shown
+check "after a ticker was killed, the next start shows its strip" "1" "$(strips)"
+check "after a ticker was killed, the next start keeps running" "running" \
+    "$(sleep 1; kill -0 "$quarvel_pid" 2>/dev/null && echo running || echo ended)"
+
+# Ended by a signal, as a session's end or a terminal's Ctrl-C does: the way Exit ends it.
+kill -TERM "$quarvel_pid"
+for _ in $(seq 100); do kill -0 "$quarvel_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$quarvel_pid"
+check "SIGTERM ends the program with exit code 0" "0" "$?"
+check "a ticker that ended leaves no strip" "0" "$(strips)"
+
 finish

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace quarvel {
+
+// One ticker per user and display. A menu entry and an autostart entry both start the
+// program, and a second copy would stand exactly on top of the first, checking twice as
+// often. The first start holds a lock (flock, so that a killed ticker's lock goes with it)
+// and listens on a local socket beside it; a later start finds the lock taken, asks the
+// running ticker over that socket to come forward, and ends without touching any file.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Claim {
+        First,       // this process is the one; comeForwardAsked() tells of later starts
+        AnotherRuns, // another process is the one; it was asked to come forward
+        Unguarded,   // the lock could not be taken or made: run without the guard
+    };
+
+    // `folder`: a folder only the user can enter (the user's runtime folder); `key` names
+    // the display, in characters fit for a file name.
+    SingleInstance(QString folder, QString key, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the lock, or asks the process that holds it to come forward. `why` tells, for
+    // Unguarded, what went wrong.
+    Claim claim(QString* why = nullptr);
+
+    QString lockPath() const;
+    QString socketPath() const;
+
+    // The user's runtime folder ($XDG_RUNTIME_DIR, or Qt's private stand-in for it).
+    static QString runtimeFolder();
+    // A display name made fit for a file name; ":0" and ":0.0" are one display.
+    static QString keyFor(const QString& platform, const QString& display);
+
+signals:
+    void comeForwardAsked();
+
+private:
+    void listen();
+    void answer(QLocalSocket* socket);
+    static void askToComeForward(const QString& socketPath);
+
+    QString m_folder;
+    QString m_key;
+    int m_lockFd = -1;
+    QLocalServer* m_server = nullptr;
+};
+
+} // namespace quarvel
