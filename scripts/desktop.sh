@@ -53,8 +53,11 @@ start_virtual_desktop() { # start_virtual_desktop WIDTHxHEIGHT [OPENBOX-OPTION..
     # Without -noreset it starts over whenever its last client leaves: a probe that connects
     # and leaves before openbox has connected would reset the server under openbox, which
     # then gives up.
+    # In a session of its own (setsid), so that a Ctrl-C in the terminal, which reaches every
+    # process of the terminal's session, does not take the display away from the programs
+    # on it before the script has stopped them.
     display=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$display" >/dev/null 2>&1 &
+    setsid Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$display" >/dev/null 2>&1 &
     xvfb_pid=$!
     pids+=("$xvfb_pid")
     if ! wait_while_running "$xvfb_pid" test -s "$display"; then
@@ -68,7 +71,7 @@ start_virtual_desktop() { # start_virtual_desktop WIDTHxHEIGHT [OPENBOX-OPTION..
 
     local said
     said=$(mktemp)
-    openbox "$@" >"$said" 2>&1 &
+    setsid openbox "$@" >"$said" 2>&1 &
     local openbox_pid=$!
     pids+=("$openbox_pid")
     if ! wait_while_running "$openbox_pid" wm_announced; then

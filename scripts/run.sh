@@ -10,8 +10,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 source "$root/scripts/desktop.sh"
 work=$(mktemp -d)
+quarvel=""
 cleanup() {
     trap - EXIT INT TERM
+    # The ticker first, while its display is still there: on SIGTERM it ends as its Exit
+    # command ends it, with exit code 0. Then the display and the server.
+    if [ -n "$quarvel" ] && kill -0 "$quarvel" 2>/dev/null; then
+        kill -TERM "$quarvel"
+        wait "$quarvel" || true
+quarvel="" # it ended by itself (Exit) && echo "Quarvel has ended." || echo "Quarvel ended with exit code $?."
+    fi
     stop_all
     rm -rf "$work"
 }
@@ -49,4 +57,5 @@ if [ -n "$virtual" ]; then
     fi
 fi
 echo "Press Ctrl-C to stop."
-wait "$quarvel"
+wait "$quarvel" || true
+quarvel="" # it ended by itself (Exit)
