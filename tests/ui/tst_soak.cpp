@@ -27,6 +27,12 @@ qint64 statusKb(const QByteArray& field) {
     return -1;
 }
 
+// How long the checks run: QUARVEL_SOAK_SECONDS, 60 by default.
+int soakSeconds() {
+    const int asked = qEnvironmentVariableIntValue("QUARVEL_SOAK_SECONDS");
+    return asked > 0 ? asked : 60;
+}
+
 int count(const QString& text, const QString& what) {
     return static_cast<int>(text.count(what));
 }
@@ -39,9 +45,7 @@ class TestSoak : public QObject {
     Q_OBJECT
 private slots:
     void resourcesStayFlatAndTheLogKeepsCount() {
-        const int seconds = qEnvironmentVariableIntValue("QUARVEL_SOAK_SECONDS") > 0
-                                ? qEnvironmentVariableIntValue("QUARVEL_SOAK_SECONDS")
-                                : 60;
+        const int seconds = soakSeconds();
         QFile::remove(quarvel::content::infoFilePath());
         ScriptedServer server(
             {{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=good\r\nScrollingInfo=<b>up</b>\r\n"},
@@ -104,5 +108,16 @@ private slots:
     }
 };
 
-QUARVEL_TEST_MAIN(TestSoak)
+int main(int argc, char** argv) {
+    // QtTest ends a test function after QTEST_FUNCTION_TIMEOUT, five minutes unless set; a
+    // soak runs as long as it is asked to, so the watchdog waits that long and a margin
+    // for the warm-up and a slow (sanitized) build. A watchdog set by hand stays.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number((qint64(soakSeconds()) + 300) * 1000));
+    testing::TestHome home;
+    TApplication app(argc, argv);
+    quarvel::installFontSubstitutes();
+    TestSoak test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_soak.moc"
