@@ -17,14 +17,16 @@ cleanup() {
     # command ends it, with exit code 0. Then the display and the server.
     if [ -n "$quarvel" ] && kill -0 "$quarvel" 2>/dev/null; then
         kill -TERM "$quarvel"
-        wait "$quarvel" || true
-quarvel="" # it ended by itself (Exit) && echo "Quarvel has ended." || echo "Quarvel ended with exit code $?."
+        for _ in $(seq 100); do kill -0 "$quarvel" 2>/dev/null || break; sleep 0.1; done
+        local status=0
+        wait "$quarvel" || status=$?
+        echo "Quarvel ended with exit code $status."
     fi
     stop_all
     rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'cleanup; exit 130' INT TERM
 
 # The sample info file, served over HTTP/1.0 on a port the system picks.
 serve_folder "$root/examples" "$work/server.log" || { echo "run.sh: $why" >&2; exit 1; }
