@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -64,9 +63,16 @@ QString SingleInstance::runtimeFolder() {
 QString SingleInstance::keyFor(const QString& platform, const QString& display) {
     QString name = display;
     // An X display names a screen after its number (":0.1"): the screens of one display
-    // are one desktop.
-    static const QRegularExpression screen(QStringLiteral("(:\\d+)\\.\\d+$"));
-    name.replace(screen, QStringLiteral("\\1"));
+    // are one desktop. (No regular expression: the ticker does without PCRE2.)
+    const qsizetype colon = name.lastIndexOf(u':');
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (colon >= 0 && dot > colon + 1) {
+        bool digits = dot + 1 < name.size();
+        for (qsizetype i = colon + 1; i < name.size() && digits; ++i)
+            digits = i == dot || name[i].isDigit();
+        if (digits)
+            name.truncate(dot);
+    }
     QString key = platform;
     if (!name.isEmpty())
         key += u'-' + name;
