@@ -1,5 +1,6 @@
 #include "log.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -9,6 +10,7 @@
 
 #include "Fonts.h"
 #include "LogTime.h"
+#include "LogViewAccessible.h"
 
 TlogForm* logForm = nullptr;
 
@@ -19,6 +21,8 @@ constexpr int kFrameChecks = 250;
 } // namespace
 
 TlogForm::TlogForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+    static const bool readable = (QAccessible::installFactory(quarvel::logViewAccessible), true);
+    Q_UNUSED(readable);
     setWindowTitle(QStringLiteral("Log"));
     setFont(quarvel::fontFor(quarvel::FontRole::Window).font);
     resize(kWidth, kHeight);
