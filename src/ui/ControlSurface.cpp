@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 
 #include "Application.h"
+#include "AtSpiVisible.h"
 #include "ControlSurfaceAccessible.h"
 
 namespace quarvel {
@@ -132,14 +133,32 @@ ControlSurfaceAccessible* accessibleOf(ControlSurface* surface) {
     return dynamic_cast<ControlSurfaceAccessible*>(QAccessible::queryAccessibleInterface(surface));
 }
 
+// A control comes into sight for assistive technology, or leaves it: "showing" through the
+// bridge, "visible" beside it.
+void present(QAccessibleInterface* control, bool shown) {
+    QAccessible::State offscreen;
+    offscreen.offscreen = true;
+    QAccessibleStateChangeEvent stateChange(control, offscreen);
+    QAccessible::updateAccessibility(&stateChange);
+    tell(control, shown ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+    announceVisible(control, shown);
+}
+
 } // namespace
 
-void ControlSurface::accessibleNameChanged(const GraphicControl* control) {
+void ControlSurface::accessibleNameChanged(const GraphicControl* control, const QString& before) {
     if (!QAccessible::isActive())
         return;
-    if (ControlSurfaceAccessible* surface = accessibleOf(this))
-        if (QAccessibleInterface* changed = surface->interfaceOf(control))
-            tell(changed, QAccessible::NameChanged);
+    ControlSurfaceAccessible* surface = accessibleOf(this);
+    QAccessibleInterface* changed = surface ? surface->interfaceOf(control) : nullptr;
+    if (!changed)
+        return;
+    tell(changed, QAccessible::NameChanged);
+    // A control with nothing to read is not presented as showing: one that gets a text, or
+    // loses it, comes into sight or leaves it.
+    const bool blank = control->accessibleName().isEmpty();
+    if (isVisible() && isInside(size(), *control) && blank != before.isEmpty())
+        present(changed, !blank);
 }
 
 void ControlSurface::resizeEvent(QResizeEvent* event) {
@@ -150,19 +169,13 @@ void ControlSurface::resizeEvent(QResizeEvent* event) {
     if (!surface)
         return;
     // Controls that the new size leaves out, or takes in again: their state changes, which
-    // the desktop's bridge hears as "showing".
+    // the desktop's bridge hears as "showing". A blank control was not showing and is not.
     for (const GraphicControl* control : std::as_const(m_controls)) {
         const bool inside = isInside(event->size(), *control);
-        if (inside == isInside(event->oldSize(), *control))
+        if (inside == isInside(event->oldSize(), *control) || control->accessibleName().isEmpty())
             continue;
-        QAccessibleInterface* changed = surface->interfaceOf(control);
-        if (!changed)
-            continue;
-        QAccessible::State offscreen;
-        offscreen.offscreen = true;
-        QAccessibleStateChangeEvent stateChange(changed, offscreen);
-        QAccessible::updateAccessibility(&stateChange);
-        tell(changed, inside ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        if (QAccessibleInterface* changed = surface->interfaceOf(control))
+            present(changed, inside);
     }
 }
 

@@ -50,7 +50,7 @@ protected:
 private:
     void invalidateArea(const GraphicControl* control, const QRect& area) override;
     void paintBeneath(const GraphicControl* control, QPainter& painter, const QRect& area) override;
-    void accessibleNameChanged(const GraphicControl* control) override;
+    void accessibleNameChanged(const GraphicControl* control, const QString& before) override;
     // Paints the controls before `end` that overlap `area`, over what shows beneath them.
     void paintControls(QPainter& painter, const QRect& area, qsizetype end);
     void mouseDown(GraphicControl* control, QMouseEvent* event);

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "Application.h"
 
 namespace quarvel {
@@ -23,12 +25,33 @@ ControlSurfaceAccessible::~ControlSurfaceAccessible() {
         QAccessible::deleteAccessibleInterface(id);
 }
 
+// In reading order: line by line from the top, each line from the left. A control whose
+// middle lies within the height of the first control of a line is on that line, so that a
+// content line and its price, a pixel or three apart in height, read as one line.
 QList<GraphicControl*> ControlSurfaceAccessible::seen() const {
     QList<GraphicControl*> seen;
     for (GraphicControl* control : m_controls)
         if (control->accessibleRole() != QAccessible::NoRole)
             seen.append(control);
-    return seen;
+    std::stable_sort(seen.begin(), seen.end(),
+                     [](const GraphicControl* a, const GraphicControl* b) {
+                         return a->bounds().top() < b->bounds().top();
+                     });
+    QList<GraphicControl*> ordered;
+    for (qsizetype first = 0; first < seen.size();) {
+        const QRect line = seen[first]->bounds();
+        qsizetype end = first + 1;
+        while (end < seen.size() && seen[end]->bounds().center().y() <= line.bottom())
+            ++end;
+        QList<GraphicControl*> row = seen.mid(first, end - first);
+        std::stable_sort(row.begin(), row.end(),
+                         [](const GraphicControl* a, const GraphicControl* b) {
+                             return a->bounds().left() < b->bounds().left();
+                         });
+        ordered.append(row);
+        first = end;
+    }
+    return ordered;
 }
 
 int ControlSurfaceAccessible::childCount() const {
@@ -110,9 +133,12 @@ QAccessible::State GraphicControlAccessible::state() const {
     }
     // A control outside the surface's current size, the body of a strip in its short view,
     // is there but not showing.
+    // A control with nothing to read, an empty label or link, is of no use to a listener:
+    // it is there, but not showing either.
     const bool shown = m_surface->isVisible();
     state.invisible = !shown;
-    state.offscreen = !shown || !isInside(m_surface->size(), *m_control);
+    state.offscreen =
+        !shown || !isInside(m_surface->size(), *m_control) || m_control->accessibleName().isEmpty();
     state.linked = m_control->accessibleRole() == QAccessible::Link;
     return state;
 }

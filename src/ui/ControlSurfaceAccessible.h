@@ -10,10 +10,10 @@
 namespace quarvel {
 
 // A surface that draws light controls, as assistive technology sees it: a window (or a
-// pane, inside one) whose children are the controls that carry information, in creation
-// order, each with its box on the screen. Controls with no role, the pictures that only
-// decorate, are left out. Interfaces of the controls are made when first asked for and
-// live as long as this one.
+// pane, inside one) whose children are the controls that carry information, in reading
+// order (top to bottom, each line from the left), each with its box on the screen. Controls with no
+// role, the pictures that only decorate, are left out. Interfaces of the controls are made when
+// first asked for and live as long as this one.
 class ControlSurfaceAccessible : public QAccessibleWidget {
 public:
     // `controls`: the surface's controls in creation order, which live as long as it does.

@@ -25,8 +25,11 @@ public:
     // with the painter's origin at the top-left corner of `area`.
     virtual void paintBeneath(const GraphicControl* control, QPainter& painter,
                               const QRect& area) = 0;
-    // The name `control` gives assistive technology changed.
-    virtual void accessibleNameChanged(const GraphicControl* control) { Q_UNUSED(control); }
+    // The name `control` gives assistive technology changed; it was `before`.
+    virtual void accessibleNameChanged(const GraphicControl* control, const QString& before) {
+        Q_UNUSED(control);
+        Q_UNUSED(before);
+    }
 };
 
 // A control drawn by its host widget, like a graphic control of a form: a rectangle, a way
@@ -77,8 +80,10 @@ protected:
     // Its box is drawn again.
     void invalidate() { m_host.invalidateArea(this, m_bounds); }
     ControlHost& host() { return m_host; }
-    // What accessibleName() gives changed.
-    void accessibleNameChanged() { m_host.accessibleNameChanged(this); }
+    // What accessibleName() gives changed; it gave `before`.
+    void accessibleNameChanged(const QString& before) {
+        m_host.accessibleNameChanged(this, before);
+    }
 
 private:
     ControlHost& m_host;

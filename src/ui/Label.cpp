@@ -33,12 +33,13 @@ void TLabel::setCaption(const QString& caption) {
     if (caption == m_caption)
         return;
     // A new size invalidates the old box; the new box is invalidated below either way.
+    const QString before = accessibleName();
     m_caption = caption;
     if (m_autoSize)
         setBounds(
             QRect(bounds().topLeft(), QSize(textWidth(m_font.font, m_caption), m_font.lineHeight)));
     invalidate();
-    accessibleNameChanged();
+    accessibleNameChanged(before);
 }
 
 void TLabel::paint(QPainter& painter) {

@@ -164,19 +164,21 @@ void ScrollText::replaceLines(const QString& line) {
     // picture again would change nothing on the screen.
     if (m_lines == QStringList{line})
         return;
+    const QString before = accessibleName();
     m_lines = QStringList{line};
     measure();
     m_backgroundValid = false;
     m_frameStepChosen = false;
     invalidate();
     if (m_scrolling)
-        accessibleNameChanged();
+        accessibleNameChanged(before);
 }
 
 void ScrollText::setScroll(bool scroll) {
     if (!scroll) {
+        const QString before = accessibleName();
         if (std::exchange(m_scrolling, false))
-            accessibleNameChanged();
+            accessibleNameChanged(before);
         m_timer.stop();
         return;
     }
@@ -188,7 +190,7 @@ void ScrollText::setScroll(bool scroll) {
     m_frameStepChosen = true;
     invalidate();
     m_timer.start();
-    accessibleNameChanged();
+    accessibleNameChanged({}); // idle, it gave no name
 }
 
 void ScrollText::advance() {

@@ -227,16 +227,18 @@ void TTickerForm::bindEvents() {
                                     QPoint at) { Image1MouseDown(sender, button, shift, at); };
     }
     Image5->OnClick = [this](GraphicControl* sender) { Image5Click(sender); };
-    // For assistive technology the menu button opens the menu below itself, wherever the
+    // For assistive technology the menu button opens the menu next to itself, wherever the
     // pointer is, once the request has been answered: the open menu waits for the user.
     Image5->setAccessibleRole(QAccessible::Button);
     Image5->setAccessibleName(QStringLiteral("Menu"));
     Image5->OnPress = [this](GraphicControl*) {
-        const QPoint below = mapToGlobal(Image5->bounds().bottomLeft() + QPoint(0, 1));
         QMetaObject::invokeMethod(
-            this, [this, below] { guarded(this, [&] { openMenuAt(below); }); },
+            this, [this] { guarded(this, [&] { openMenuAt(menuBesideButton()); }); },
             Qt::QueuedConnection);
     };
+    // The headings are drawn in the heading font; to assistive technology they are headings.
+    for (TLabel* heading : {content2, Label1, Label14})
+        heading->setAccessibleRole(QAccessible::Heading);
 
     using Handler = void (TTickerForm::*)(QObject*);
     const std::pair<QAction*, Handler> commands[] = {
@@ -450,6 +452,20 @@ void TTickerForm::keepInPlace() {
         workAreas.append(screen->availableGeometry());
     if (!m_docked && !quarvel::view::titleWithinReach(geometry(), Image1->height(), workAreas))
         dock(); // it has no title bar: there would be no other way to take hold of it
+}
+
+QPoint TTickerForm::menuBesideButton() const {
+    // Below the button where the menu fits on the screen, else above it: a menu pushed up
+    // over the button would take a late second click on the button for one of its commands.
+    const QRect button(mapToGlobal(Image5->bounds().topLeft()), Image5->bounds().size());
+    const QPoint below = button.bottomLeft() + QPoint(0, 1);
+    const QScreen* screen = QGuiApplication::screenAt(button.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const int height = PopupMenu1->sizeHint().height();
+    if (!screen || below.y() + height <= screen->availableGeometry().bottom() + 1)
+        return below;
+    return QPoint(button.left(), button.top() - height);
 }
 
 void TTickerForm::comeForward() {

@@ -136,6 +136,9 @@ public:
     // A later start of the program asked for this ticker: it comes above the other windows,
     // and docks again if too little of it is left within reach.
     void comeForward();
+    // Where the menu opened from the menu button's action stands: its top-left corner, below
+    // the button, or above it where the screen has no room below.
+    QPoint menuBesideButton() const;
 
     // --- event handlers --------------------------------------------------------------------
     void FormShow(QObject* Sender);

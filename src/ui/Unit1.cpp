@@ -10,6 +10,7 @@
 #include "Autostart.h"
 #include "Fonts.h"
 #include "Paths.h"
+#include "WindowRole.h"
 
 TForm1* Form1 = nullptr;
 
@@ -34,6 +35,7 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Settings"));
+    quarvel::setAccessibleWindowRole(this, QAccessible::Dialog);
     setFont(quarvel::fontFor(quarvel::FontRole::Window).font);
     setFixedSize(218, 46);
     move(589, 315);

@@ -11,6 +11,7 @@
 #include "Fonts.h"
 #include "LogTime.h"
 #include "LogViewAccessible.h"
+#include "WindowRole.h"
 
 TlogForm* logForm = nullptr;
 
@@ -24,6 +25,7 @@ TlogForm::TlogForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowSta
     static const bool readable = (QAccessible::installFactory(quarvel::logViewAccessible), true);
     Q_UNUSED(readable);
     setWindowTitle(QStringLiteral("Log"));
+    quarvel::setAccessibleWindowRole(this, QAccessible::Window); // a frame, as a main window is
     setFont(quarvel::fontFor(quarvel::FontRole::Window).font);
     resize(kWidth, kHeight);
     m_frameWatch.setInterval(kFrameCheckMs);

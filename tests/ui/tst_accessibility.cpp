@@ -20,13 +20,16 @@ namespace {
 
 // What the strip shows to assistive technology, in creation order: every label, the menu
 // button and the scrolling line; the five pictures are left out.
+// In reading order: the title strip, then the body line by line, each line from the left.
 const QStringList kSeen = {
-    "Label1",    "yoCDNtoUSD", "yoUSDtoCDN", "Content4",  "Content7",  "Content5",      "Content6",
-    "Content8",  "Content9",   "Content10",  "yoPrice1",  "yoPrice2",  "yoPrice3",      "yoPrice4",
-    "yoPrice5",  "yoPrice6",   "yoPrice7",   "content2",  "Content3",  "Content11",     "Content12",
-    "Content13", "Content14",  "Content15",  "Content16", "Content17", "Content18",     "Content21",
-    "Content22", "Label14",    "content1",   "Image5",    "Content23", "Content24",     "Content25",
-    "yoPrice8",  "yoPrice9",   "yoPrice10",  "Content19", "Content20", "LMDScrollText1"};
+    "Image5",    "content1",   "LMDScrollText1", "content2",   "Content3",  "Content4",
+    "yoPrice1",  "Content5",   "yoPrice2",       "Content6",   "yoPrice3",  "Content7",
+    "yoPrice4",  "Content8",   "yoPrice5",       "Content9",   "yoPrice6",  "Content10",
+    "yoPrice7",  "Content11",  "Content12",      "yoPrice8",   "Content13", "yoPrice9",
+    "Content14", "Content15",  "Content16",      "Content17",  "yoPrice10", "Content18",
+    "Label1",    "yoCDNtoUSD", "Content19",      "yoUSDtoCDN", "Content20", "Content21",
+    "Content22", "Label14",    "Content23",      "Content24",  "Content25"};
+const QStringList kHeadings = {"content2", "Label1", "Label14"};
 const QStringList kLinks = {"Content14", "Content15", "Content16", "Content22",
                             "Content23", "Content24", "Content25"};
 
@@ -60,6 +63,11 @@ QStringList namesHeard(QAccessible::Event type) {
     for (const Heard& one : std::as_const(heard))
         if (one.type == type)
             names.append(one.name);
+    return names;
+}
+
+QStringList sorted(QStringList names) {
+    names.sort();
     return names;
 }
 
@@ -118,7 +126,7 @@ private slots:
         QAccessible::installUpdateHandler(nullptr);
     }
 
-    void theStripShowsItsControlsInCreationOrderWithTheirBoxes() {
+    void theStripShowsItsControlsInReadingOrderWithTheirBoxes() {
         testing::TickerFixture ticker;
         TTickerForm& form = ticker.form();
         form.show();
@@ -141,9 +149,10 @@ private slots:
             QCOMPARE(strip->indexOfChild(child), i);
             QCOMPARE(child->rect(), QRect(form.mapToGlobal(control->bounds().topLeft()),
                                           control->bounds().size()));
-            const QAccessible::Role role = kLinks.contains(kSeen[i]) ? QAccessible::Link
-                                           : kSeen[i] == "Image5"    ? QAccessible::Button
-                                                                     : QAccessible::StaticText;
+            const QAccessible::Role role = kLinks.contains(kSeen[i])      ? QAccessible::Link
+                                           : kHeadings.contains(kSeen[i]) ? QAccessible::Heading
+                                           : kSeen[i] == "Image5"         ? QAccessible::Button
+                                                                          : QAccessible::StaticText;
             QCOMPARE(child->role(), role);
             QCOMPARE(strip->childAt(child->rect().center().x(), child->rect().center().y()), child);
         }
@@ -235,8 +244,9 @@ private slots:
         testing::TickerFixture ticker;
         TTickerForm& form = ticker.form();
         form.show();
+        form.DisplayDocument(document("line", "x"));
         listen(true);
-        const QStringList title = {"content1", "Image5", "LMDScrollText1"};
+        const QStringList title = {"Image5", "content1", "LMDScrollText1"};
         auto showingNow = [&] {
             QStringList shown;
             for (const QString& name : kSeen)
@@ -256,8 +266,9 @@ private slots:
         QStringList bodyNames;
         for (const QString& name : body)
             bodyNames.append(accessibleOf(form, name)->text(QAccessible::Name));
-        QCOMPARE(namesHeard(QAccessible::ObjectShow), bodyNames);
-        QCOMPARE(namesHeard(QAccessible::StateChanged), bodyNames);
+        bodyNames.sort(); // each once, in no particular order
+        QCOMPARE(sorted(namesHeard(QAccessible::ObjectShow)), bodyNames);
+        QCOMPARE(sorted(namesHeard(QAccessible::StateChanged)), bodyNames);
         for (const Heard& one : std::as_const(heard))
             QVERIFY(one.type != QAccessible::StateChanged || one.offscreenChanged);
         QVERIFY(namesHeard(QAccessible::ObjectHide).isEmpty());
@@ -265,9 +276,48 @@ private slots:
         form.ToggleView();
         QCOMPARE(form.height(), 41);
         QCOMPARE(showingNow(), title);
-        QCOMPARE(namesHeard(QAccessible::ObjectHide), bodyNames);
+        QCOMPARE(sorted(namesHeard(QAccessible::ObjectHide)), bodyNames);
         form.hide();
         QVERIFY(accessibleOf(form, "content1")->state().invisible);
+    }
+
+    // A sparse info file leaves labels, links and the scrolling line empty: nothing to read,
+    // so not presented as showing; they come into sight as they get a text, and leave it
+    // as they lose it, in either view.
+    void emptyControlsAreNotShowing() {
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
+        form.show();
+        form.ToggleView();
+        auto sparse = document("", "x");
+        sparse.contents[0] = "Headline"; // content1
+        sparse.contents[13] = "";        // Content14, a link
+        sparse.contents[18] = "";        // Content19
+        sparse.prices[2] = "";           // yoPrice3
+        form.DisplayDocument(sparse);
+        listen(true);
+        const QStringList empty = {"LMDScrollText1", "Content14", "Content19", "yoPrice3"};
+        for (const QString& name : kSeen)
+            QVERIFY2(showing(accessibleOf(form, name)) != empty.contains(name), qPrintable(name));
+
+        auto full = document("now a line", "x");
+        full.contents[0] = "Headline";
+        form.DisplayDocument(full);
+        for (const QString& name : empty)
+            QVERIFY2(showing(accessibleOf(form, name)), qPrintable(name));
+        QCOMPARE(sorted(namesHeard(QAccessible::ObjectShow)),
+                 sorted({"now a line", "x 14", "x 19", "3.x"}));
+        heard.clear();
+        form.DisplayDocument(sparse);
+        for (const QString& name : empty)
+            QVERIFY2(!showing(accessibleOf(form, name)), qPrintable(name));
+        QCOMPARE(namesHeard(QAccessible::ObjectHide).size(), empty.size());
+        // Out of the window, an empty label stays out of sight when the view opens again.
+        form.ToggleView();
+        heard.clear();
+        form.ToggleView();
+        QVERIFY(!namesHeard(QAccessible::ObjectShow).contains(""));
+        QVERIFY(!showing(accessibleOf(form, "Content19")));
     }
 
     void aLinkPressesAsItsClickDoes() {
@@ -314,22 +364,44 @@ private slots:
                  static_cast<QObject*>(&form)); // as for a click: the window whose control it is
     }
 
-    void theMenuButtonOpensTheMenuBelowItselfWhereverThePointerIs() {
+    // Next to the button wherever the pointer is: below it, or above it where the screen has
+    // no room below (a strip docked at the bottom); never over it, where a late second click
+    // on the button would pick a command.
+    void theMenuButtonOpensTheMenuNextToItselfWhereverThePointerIs_data() {
+        QTest::addColumn<int>("top"); // the strip's, on the 800-pixel-high offscreen screen
+        QTest::addColumn<bool>("below");
+        QTest::newRow("room below") << 40 << true;
+        QTest::newRow("docked at the bottom") << 800 - 40 << false;
+        QTest::newRow("little room below") << 800 - 100 << false;
+    }
+    void theMenuButtonOpensTheMenuNextToItselfWhereverThePointerIs() {
+        QFETCH(int, top);
+        QFETCH(bool, below);
         testing::TickerFixture ticker;
         TTickerForm& form = ticker.form();
         form.show();
-        form.move(300, 40);
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().height(), 800);
+        form.move(300, top);
+        QTRY_COMPARE(form.y(), top);
         QCursor::setPos(form.mapToGlobal(QPoint(150, 30)));
         QAccessibleActionInterface* button = accessibleOf(form, "Image5")->actionInterface();
         QVERIFY(button);
         QCOMPARE(button->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
-        QPoint openedAt;
-        whileTheMenuIsOpen([&](QMenu* menu) { openedAt = menu->pos(); });
+        QRect menu;
+        whileTheMenuIsOpen([&](QMenu* open) { menu = open->geometry(); });
         button->doAction(QAccessibleActionInterface::pressAction());
         // The press is answered at once; the menu opens right after.
         QVERIFY(!QApplication::activePopupWidget());
-        QTRY_COMPARE(openedAt, form.mapToGlobal(QPoint(2, 19)));
+        QTRY_VERIFY(!menu.isNull());
         QTRY_VERIFY(!form.PopupMenu1->isVisible());
+        const QRect buttonBox(form.mapToGlobal(form.Image5->bounds().topLeft()),
+                              form.Image5->bounds().size());
+        QVERIFY2(!menu.intersects(buttonBox), "the menu covers the button");
+        QCOMPARE(menu.left(), buttonBox.left());
+        if (below)
+            QCOMPARE(menu.top(), buttonBox.bottom() + 1);
+        else
+            QCOMPARE(menu.bottom(), buttonBox.top() - 1);
     }
 
     void onlyRealChangesOfTheTextAreAnnounced() {
@@ -363,6 +435,7 @@ private slots:
         ticker.settings().show();
         QAccessibleInterface* settings = QAccessible::queryAccessibleInterface(&ticker.settings());
         QCOMPARE(settings->text(QAccessible::Name), QString("Settings"));
+        QCOMPARE(settings->role(), QAccessible::Dialog); // not a filler: its title is read
         QAccessibleInterface* box =
             QAccessible::queryAccessibleInterface(ticker.settings().CheckBox1);
         QCOMPARE(box->role(), QAccessible::CheckBox);
@@ -374,6 +447,7 @@ private slots:
         AddLogLine(" : checking for new info");
         QAccessibleInterface* log = QAccessible::queryAccessibleInterface(&ticker.log());
         QCOMPARE(log->text(QAccessible::Name), QString("Log"));
+        QCOMPARE(log->role(), QAccessible::Window); // a frame
         QAccessibleInterface* memo = QAccessible::queryAccessibleInterface(ticker.log().Memo1);
         QCOMPARE(memo->parent(), log);
         QCOMPARE(memo->role(), QAccessible::EditableText);

@@ -56,19 +56,22 @@ roles=$(field 1 <<<"$tree")
 check "one child per label, the menu button and the scrolling line" "41" "$(wc -l <<<"$tree")"
 check "seven links" "7" "$(count_of link "$roles")"
 check "one button" "1" "$(count_of "push button" "$roles")"
-check "33 texts: the other labels and the scrolling line" "33" "$(count_of label "$roles")"
-check "the children in creation order begin with the heading of the exchange rates" \
-    "label|Exchange Rates" "$(head -n 1 <<<"$tree" | field 1-2)"
+check "30 texts: the other labels and the scrolling line" "30" "$(count_of label "$roles")"
+check "three headings" "3" "$(count_of heading "$roles")"
+check "the headings are the section titles" "heading|Lumber Yard,heading|Exchange Rates,heading|Links" \
+    "$(grep '^heading|' <<<"$tree" | field 1-2 | paste -sd,)"
+check "the children in reading order: the menu button, the headline, the scrolling line" \
+    "push button|Menu,label|Weekly Prices,label" "$(head -n 3 <<<"$tree" | field 1-2 | paste -sd, | sed 's/|[^,|]*$//')"
 check "the menu button is named" "push button|Menu|showing|810 729 19 18" \
     "$(grep -F '|Menu|' <<<"$tree")"
 check "the headline, with its box on the screen" "label|Weekly Prices|showing|864 731 16" \
     "$(grep -F '|Weekly Prices|' <<<"$tree" | field 1-3)|$(box_of "Weekly Prices" "$tree")"
 check "the scrolling line is read whole, without its markers" \
     "label|This week: spruce studs down 4 % -- plywood steady -- Saturday: yard open 8 to 14|showing|816 749 200 20" \
-    "$(tail -n 1 <<<"$tree")"
+    "$(sed -n 3p <<<"$tree")"
 check "a link is named by its caption, the ampersand rule applied" "link|Delivery & pick-up|hidden" \
     "$(grep -F '|Delivery & pick-up|' <<<"$tree" | field 1-3)"
-check "in the minimum view only the title strip shows" "Weekly Prices,Menu,$(tail -n 1 <<<"$tree" | field 2)" \
+check "in the minimum view only the title strip shows" "Menu,Weekly Prices,$(sed -n 3p <<<"$tree" | field 2)" \
     "$(showing_names "$tree")"
 
 # --- the menu button, pressed ---------------------------------------------------------------------
