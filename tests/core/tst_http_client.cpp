@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include "ScriptedServer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "fetch.h"
 
 using quarvel::http::HttpClient;
 using quarvel::http::Outcome;
@@ -411,6 +413,53 @@ private slots:
                  qPrintable(result.message));
         QCOMPARE(testing::readFile(file), kPrevious);
         QVERIFY(!client.isBusy());
+    }
+
+    // The journal's line for a failure through a proxy names the proxy and where it was set,
+    // never its credentials, and how old the info file is.
+    void theJournalLineNamesTheProxyButNotItsCredentials() {
+        ScriptedServer proxy({{"HTTP/1.0 407 Proxy Authentication Required\r\n\r\n"}});
+        const ProxyEnvironment environment(
+            {{"http_proxy", "http://reader:secret@127.0.0.1:" + QByteArray::number(proxy.port())}});
+        QTemporaryDir dir;
+        const QString file = dir.filePath("info.txt");
+        testing::writeFile(file, kPrevious);
+        const QDateTime changed = QDateTime::currentDateTime().addSecs(-(3 * 3600 + 5 * 60 + 7));
+        {
+            QFile touch(file);
+            QVERIFY(touch.open(QIODevice::ReadWrite));
+            QVERIFY(touch.setFileTime(changed, QFileDevice::FileModificationTime));
+        }
+        HttpClient client;
+        const QUrl url("http://info.quarvel.test/info.txt");
+        const quarvel::DownloadResult result =
+            quarvel::downloadFile(quickClient(client), url, file);
+        quarvel::fetch::OutcomeWatch watch;
+        const QByteArray line = watch.after(result, url, file, QDateTime::currentDateTime());
+        const QByteArray proxyName = "127.0.0.1:" + QByteArray::number(proxy.port());
+        QCOMPARE(line, "quarvel: the check for new info failed: the proxy " + proxyName +
+                           " (from http_proxy) did not accept the user name and password in its "
+                           "address (HTTP 407 Proxy Authentication Required); from "
+                           "http://info.quarvel.test/info.txt, proxy http://" +
+                           proxyName + " (from http_proxy); the info shown is from " +
+                           changed.toString(Qt::ISODate).toUtf8() + " (3 h 5 min old)");
+        QVERIFY(watch.after(result, url, file, QDateTime::currentDateTime()).isEmpty());
+    }
+
+    void agesInWords_data() {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("seconds") << qint64(45) << "45 s";
+        QTest::newRow("a clock a little behind") << qint64(-3) << "0 s";
+        QTest::newRow("minutes") << qint64(12 * 60 + 59) << "12 min";
+        QTest::newRow("hours") << qint64(3 * 3600 + 5 * 60) << "3 h 5 min";
+        QTest::newRow("one day") << qint64(24 * 3600 + 4 * 3600) << "1 day 4 h";
+        QTest::newRow("days") << qint64(9 * 24 * 3600) << "9 days 0 h";
+    }
+    void agesInWords() {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, words);
+        QCOMPARE(quarvel::fetch::ageText(seconds), words);
     }
 
     // RFC 9112: Host = uri-host [ ":" port ]; the port only when it is not the scheme's
