@@ -1,8 +1,10 @@
 // quarvel-info: the info file publisher's companion to the ticker.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "ScrollLayout.h"
 #include "TickerUnit.h"
 #include "content.h"
+#include "fetch.h"
 
 namespace {
 
@@ -42,7 +45,8 @@ const char* const kUsage =
     "              checks. FILE is replaced only by a complete answer, and not by one\n"
     "              that holds no info document while FILE holds one; an answer that is\n"
     "              what FILE holds leaves it untouched. After any failure FILE is kept\n"
-    "              as it was, or not made. Prints one line saying what happened.\n"
+    "              as it was, or not made. Prints one line saying what happened, and\n"
+    "              one saying the route: direct, or which proxy and where it was set.\n"
     "              With --lint, then checks what was downloaded, as lint does.\n"
     "              --timeout gives up after that many seconds in all (the ticker's\n"
     "              limit, 25 seconds, by default).\n"
@@ -66,6 +70,12 @@ const char* const kUsage =
     "  --help      Show this help.\n"
     "  --version   Show the version, and the info address built into the quarvel\n"
     "              program of the same build.\n"
+    "\n"
+    "PROXY: as other Linux programs, http_proxy (or HTTP_PROXY) for http and\n"
+    "https_proxy (or HTTPS_PROXY) for https, e.g. http://user:password@host:3128;\n"
+    "hosts in no_proxy (or NO_PROXY) are reached directly. When none of the proxy\n"
+    "variables is set, the desktop's proxy settings are used. Loopback hosts are\n"
+    "always reached directly.\n"
     "\n"
     "Exit codes: 0 success, 1 failure (as each command says), 2 wrong usage.\n";
 
@@ -114,22 +124,35 @@ int show(const QStringList& arguments) {
 }
 
 int lintCommand(const QStringList& arguments);
-int lintFile(const QString& path);
+int lintFile(const QString& path, const QString& name);
+
+// Takes "--timeout SECONDS" out of `arguments` into the client's limits; false when it is
+// not a number of seconds.
+bool takeTimeout(QStringList& arguments, quarvel::http::HttpClient& client) {
+    const qsizetype at = arguments.indexOf(QStringLiteral("--timeout"));
+    if (at < 0)
+        return true;
+    bool ok = false;
+    const double seconds = at + 1 < arguments.size() ? arguments[at + 1].toDouble(&ok) : 0;
+    if (!ok || seconds <= 0 || seconds > 3600)
+        return false;
+    const int ms = static_cast<int>(seconds * 1000);
+    client.limits.totalMs = ms;
+    client.limits.idleMs = std::min(client.limits.idleMs, ms);
+    client.limits.connectMs = std::min(client.limits.connectMs, ms);
+    arguments.remove(at, 2);
+    return true;
+}
+
+void printRoute(const quarvel::http::Result& result) {
+    std::printf("Route: %s\n", qPrintable(result.proxy.display()));
+}
 
 int fetch(QStringList arguments) {
     const bool thenLint = arguments.removeAll(QStringLiteral("--lint")) > 0;
     quarvel::http::HttpClient client;
-    if (const qsizetype at = arguments.indexOf(QStringLiteral("--timeout")); at >= 0) {
-        bool ok = false;
-        const double seconds = at + 1 < arguments.size() ? arguments[at + 1].toDouble(&ok) : 0;
-        if (!ok || seconds <= 0 || seconds > 3600)
-            return usageError(QStringLiteral("--timeout takes a number of seconds up to 3600."));
-        const int ms = static_cast<int>(seconds * 1000);
-        client.limits.totalMs = ms;
-        client.limits.idleMs = std::min(client.limits.idleMs, ms);
-        client.limits.connectMs = std::min(client.limits.connectMs, ms);
-        arguments.remove(at, 2);
-    }
+    if (!takeTimeout(arguments, client))
+        return usageError(QStringLiteral("--timeout takes a number of seconds up to 3600."));
     if (arguments.size() != 2)
         return usageError(QStringLiteral("'fetch' takes a URL and a FILE."));
     const QUrl url(arguments[0], QUrl::StrictMode);
@@ -148,8 +171,9 @@ int fetch(QStringList arguments) {
             else
                 std::printf("%s, the same as %s holds already; the file was left as it was\n",
                             qPrintable(result.message), qPrintable(path));
+            printRoute(result);
             std::fflush(stdout);
-            return thenLint ? lintFile(path) : 0;
+            return thenLint ? lintFile(path, path) : 0;
         }
         if (result.stored == Stored::KeptDocument)
             std::printf("Not stored: %s; %s holds one and was kept as it was.\n",
@@ -160,23 +184,96 @@ int fetch(QStringList arguments) {
         else
             std::printf("Download failed: %s; %s was not made.\n", qPrintable(result.message),
                         qPrintable(path));
+        printRoute(result);
     } catch (const quarvel::LocalCopyError& error) {
         std::printf("Download not started: %s.\n", error.what());
     }
     return 1;
 }
 
-int lintFile(const QString& path) {
+// What to try after a download failed as `result` says.
+QString hintFor(const quarvel::http::Result& result) {
+    using quarvel::http::Outcome;
+    switch (result.outcome) {
+    case Outcome::ProxyFailed:
+        return QStringLiteral("Check the proxy named above (its address, and the user name and "
+                              "password in it), or ask the network's administrator.");
+    case Outcome::LookupFailed:
+    case Outcome::ConnectionRefused:
+    case Outcome::ConnectionFailed:
+    case Outcome::TimedOut:
+        if (result.proxy.direct())
+            return QStringLiteral("If this network reaches the web only through a proxy, set "
+                                  "http_proxy (and https_proxy) in the session's environment, "
+                                  "or the proxy in the desktop's network settings.");
+        return {};
+    case Outcome::HttpError:
+    case Outcome::BadResponse:
+        return QStringLiteral("The server answered, but not with the info file: ask its "
+                              "publisher.");
+    default:
+        return {};
+    }
+}
+
+int check(QStringList arguments) {
+    quarvel::http::HttpClient client;
+    if (!takeTimeout(arguments, client))
+        return usageError(QStringLiteral("--timeout takes a number of seconds up to 3600."));
+    if (!arguments.isEmpty())
+        return usageError(QStringLiteral("'check' takes no FILE: it checks the ticker's own "
+                                         "address."));
+    const QUrl url(QString::fromUtf8(builtInInfoUrl()));
+    std::printf("Address: %s\n", qPrintable(url.toDisplayString(QUrl::RemoveUserInfo)));
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        std::printf("Not checked: no temporary folder can be made: %s.\n",
+                    qPrintable(scratch.errorString()));
+        return 1;
+    }
+    const QString path = scratch.filePath(QStringLiteral("info.txt"));
+    int code = 1;
+    try {
+        const quarvel::DownloadResult result = quarvel::downloadFile(client, url, path);
+        printRoute(result);
+        if (result.ok()) {
+            std::printf("Download: %s\n", qPrintable(result.message));
+            std::fflush(stdout);
+            code = lintFile(path, url.toDisplayString(QUrl::RemoveUserInfo));
+            if (code == 0)
+                std::printf("The ticker would show this info.\n");
+        } else {
+            std::printf("Download failed: %s\n", qPrintable(result.message));
+            if (const QString hint = hintFor(result); !hint.isEmpty())
+                std::printf("%s\n", qPrintable(hint));
+        }
+    } catch (const quarvel::LocalCopyError& error) {
+        std::printf("Download not started: %s.\n", error.what());
+    }
+    const QString own = quarvel::content::infoFilePath();
+    const QFileInfo info(own);
+    if (info.exists())
+        std::printf("The ticker's own info file, %s, was last changed %s (%s ago).\n",
+                    qPrintable(own), qPrintable(info.lastModified().toString(Qt::ISODate)),
+                    qPrintable(quarvel::fetch::ageText(
+                        info.lastModified().secsTo(QDateTime::currentDateTime()))));
+    else
+        std::printf("The ticker has no info file yet (%s).\n", qPrintable(own));
+    std::fflush(stdout);
+    return code;
+}
+
+int lintFile(const QString& path, const QString& name) {
     const QList<quarvel::lint::Finding> findings = quarvel::lint::check(path);
     for (const quarvel::lint::Finding& finding : findings)
-        std::printf("%s\n", qPrintable(quarvel::lint::format(path, finding)));
+        std::printf("%s\n", qPrintable(quarvel::lint::format(name, finding)));
     return quarvel::lint::hasErrors(findings) ? 1 : 0;
 }
 
 int lintCommand(const QStringList& arguments) {
     if (arguments.size() != 1)
         return usageError(QStringLiteral("'lint' takes one FILE."));
-    return lintFile(arguments.first());
+    return lintFile(arguments.first(), arguments.first());
 }
 
 int preview(const QStringList& arguments) {
@@ -263,8 +360,11 @@ int main(int argc, char** argv) {
                     builtInInfoUrl());
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    const Command commands[] = {
-        {"show", show}, {"fetch", fetch}, {"lint", lintCommand}, {"preview", preview}};
+    const Command commands[] = {{"show", show},
+                                {"fetch", fetch},
+                                {"check", check},
+                                {"lint", lintCommand},
+                                {"preview", preview}};
     for (const Command& candidate : commands)
         if (command == QLatin1String(candidate.name))
             return candidate.run(arguments);

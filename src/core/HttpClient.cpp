@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QIODevice>
+#include <QNetworkProxy>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -27,13 +28,53 @@ QString hostAndPort(const QUrl& url) {
     return QStringLiteral("%1:%2").arg(url.host()).arg(portOf(url));
 }
 
+bool isSecure(const QUrl& url) {
+    return url.scheme() == QLatin1String("https");
+}
+
+// The host as a request names it: an IPv6 address in brackets.
+QByteArray requestHost(const QUrl& url) {
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    return host;
+}
+
+// The value of Host: the host, and the port unless it is the scheme's default.
+QByteArray hostField(const QUrl& url) {
+    QByteArray host = requestHost(url);
+    // RFC 9112: the port belongs in Host unless it is the scheme's default, or a server
+    // builds its own addresses, its relocations among them, with the wrong port.
+    if (const int port = portOf(url); port != defaultPort(url.scheme()))
+        host += ':' + QByteArray::number(port);
+    return host;
+}
+
+// The path and query as the origin-form request target names them.
+QByteArray originTarget(const QUrl& url) {
+    QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
+    if (path.isEmpty())
+        path = "/";
+    if (url.hasQuery())
+        path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    return path;
+}
+
 } // namespace
 
 HttpClient::HttpClient(QObject* parent) : QObject(parent) {
     for (QTimer* timer : {&m_connectTimer, &m_idleTimer, &m_totalTimer})
         timer->setSingleShot(true);
-    connect(&m_connectTimer, &QTimer::timeout, this,
-            [this] { onTimeout(QStringLiteral("connecting"), limits.connectMs); });
+    connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        if (m_proxy.direct())
+            return onTimeout(QStringLiteral("connecting"), limits.connectMs);
+        // No answer from the proxy, or no tunnel through it, in time: the proxy's fault as
+        // far as the reader can tell, so it is named.
+        if (m_busy)
+            finish(Outcome::ProxyFailed,
+                   QStringLiteral("timed out after %1 s connecting through %2")
+                       .arg(QString::number(limits.connectMs / 1000.0, 'g', 3), proxyText()));
+    });
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpClient::onIdle);
     connect(&m_totalTimer, &QTimer::timeout, this,
             [this] { onTimeout(QStringLiteral("in all"), limits.totalMs); });
@@ -43,27 +84,50 @@ HttpClient::~HttpClient() {
     dropSocket();
 }
 
+QByteArray HttpClient::header(const QByteArray& target) const {
+    return "GET " + target + " HTTP/1.0\r\n" + "Accept: " + Accept + "\r\n" +
+           "User-Agent: " + Agent + "\r\n";
+}
+
 QByteArray HttpClient::requestFor(const QUrl& url) const {
-    QByteArray path = url.path(QUrl::FullyEncoded).toLatin1();
-    if (path.isEmpty())
-        path = "/";
-    if (url.hasQuery())
-        path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']'; // an IPv6 address
-    // RFC 9112: the port belongs in Host unless it is the scheme's default, or a server
-    // builds its own addresses, its relocations among them, with the wrong port.
-    if (const int port = portOf(url); port != defaultPort(url.scheme()))
-        host += ':' + QByteArray::number(port);
-    QByteArray request = "GET " + path + " HTTP/1.0\r\n";
-    request += "Accept: " + Accept + "\r\n";
-    request += "User-Agent: " + Agent + "\r\n";
-    request += "Host: " + host + "\r\n";
+    QByteArray request = header(originTarget(url));
+    request += "Host: " + hostField(url) + "\r\n";
     if (NoCache)
         request += "Pragma: no-cache\r\n";
     request += "\r\n";
     return request;
+}
+
+QByteArray HttpClient::proxyRequestFor(const QUrl& url, const QByteArray& authorization) const {
+    // RFC 9112, 3.2.2: a proxy is sent the absolute form of the target.
+    QByteArray request =
+        header(url.scheme().toLatin1() + "://" + hostField(url) + originTarget(url));
+    request += "Host: " + hostField(url) + "\r\n";
+    if (NoCache)
+        request += "Pragma: no-cache\r\n";
+    if (!authorization.isEmpty())
+        request += "Proxy-Authorization: " + authorization + "\r\n";
+    request += "\r\n";
+    return request;
+}
+
+QByteArray HttpClient::tunnelRequestFor(const QUrl& url, const QByteArray& authorization) const {
+    // RFC 9110, 9.3.6: the authority form, always with the port; Host names the same.
+    const QByteArray authority = requestHost(url) + ':' + QByteArray::number(portOf(url));
+    QByteArray request = "CONNECT " + authority + " HTTP/1.1\r\n";
+    request += "Host: " + authority + "\r\n";
+    request += "User-Agent: " + Agent + "\r\n";
+    if (!authorization.isEmpty())
+        request += "Proxy-Authorization: " + authorization + "\r\n";
+    request += "\r\n";
+    return request;
+}
+
+QString HttpClient::proxyText() const {
+    return QStringLiteral("the proxy %1:%2 (from %3)")
+        .arg(m_proxy.host.contains(u':') ? u'[' + m_proxy.host + u']' : m_proxy.host)
+        .arg(m_proxy.port)
+        .arg(m_proxy.source);
 }
 
 Result HttpClient::get(const QUrl& url, QIODevice* receiver) {
@@ -106,20 +170,33 @@ void HttpClient::connectTo(const QUrl& url) {
         return finish(
             Outcome::BadAddress,
             QStringLiteral("%1 is not an http or https address").arg(url.toDisplayString()));
-    const bool secure = url.scheme() == QLatin1String("https");
+    m_proxy = proxyRules ? proxyRules(url) : Proxy{};
+    m_result.proxy = m_proxy;
+    m_inTunnel = false;
+    if (!m_proxy.problem.isEmpty())
+        return finish(Outcome::ProxyFailed, m_proxy.problem);
+    const bool secure = isSecure(url);
     if (secure && !QSslSocket::supportsSsl())
         return finish(Outcome::TlsFailed, QStringLiteral("TLS is not available on this system"));
 
     QAbstractSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
     m_socket = socket;
+    // The route is chosen above; Qt's own proxy settings would send plain http through a
+    // tunnel that most proxies refuse.
+    socket->setProxy(QNetworkProxy::NoProxy);
     connect(socket, &QAbstractSocket::readyRead, this, &HttpClient::onReadyRead);
     connect(socket, &QAbstractSocket::disconnected, this, &HttpClient::onClosed);
     connect(socket, &QAbstractSocket::errorOccurred, this, &HttpClient::onSocketError);
     m_connectTimer.start(limits.connectMs);
-    if (secure) {
-        auto* tls = static_cast<QSslSocket*>(socket);
-        connect(tls, &QSslSocket::encrypted, this, &HttpClient::onConnected);
-        tls->connectToHostEncrypted(url.host(), static_cast<quint16>(portOf(url)));
+    if (secure)
+        connect(static_cast<QSslSocket*>(socket), &QSslSocket::encrypted, this,
+                &HttpClient::onEncrypted);
+    if (!m_proxy.direct()) {
+        connect(socket, &QAbstractSocket::connected, this, &HttpClient::onConnected);
+        socket->connectToHost(m_proxy.host, static_cast<quint16>(m_proxy.port));
+    } else if (secure) {
+        static_cast<QSslSocket*>(socket)->connectToHostEncrypted(url.host(),
+                                                                 static_cast<quint16>(portOf(url)));
     } else {
         connect(socket, &QAbstractSocket::connected, this, &HttpClient::onConnected);
         socket->connectToHost(url.host(), static_cast<quint16>(portOf(url)));
@@ -127,16 +204,70 @@ void HttpClient::connectTo(const QUrl& url) {
 }
 
 void HttpClient::onConnected() {
+    if (!m_proxy.direct() && isSecure(m_url)) {
+        // The connection to the proxy stands; the tunnel, then TLS, still to come, within
+        // the same time for connecting.
+        m_inTunnel = true;
+        m_socket->write(tunnelRequestFor(m_url, m_proxy.authorization));
+        return;
+    }
+    m_connectTimer.stop();
+    m_idleTimer.start(limits.idleMs);
+    m_socket->write(m_proxy.direct() ? requestFor(m_url)
+                                     : proxyRequestFor(m_url, m_proxy.authorization));
+}
+
+void HttpClient::onEncrypted() {
     m_connectTimer.stop();
     m_idleTimer.start(limits.idleMs);
     m_socket->write(requestFor(m_url));
 }
 
+void HttpClient::onTunnelAnswer(const QByteArray& data) {
+    const qsizetype taken = m_reader->feed(data);
+    if (m_reader->state() == ResponseReader::State::Failed)
+        return finish(Outcome::ProxyFailed, QStringLiteral("%1 gave an answer to CONNECT that "
+                                                           "cannot be read: %2")
+                                                .arg(proxyText(), m_reader->failure()));
+    if (m_reader->state() != ResponseReader::State::Complete)
+        return;
+    const int status = m_reader->status();
+    const QString answer =
+        QStringLiteral("HTTP %1 %2").arg(status).arg(QString::fromLatin1(m_reader->reason()));
+    if (status == 407)
+        return finish(Outcome::ProxyFailed, proxyAuthenticationFailure(answer));
+    if (status < 200 || status > 299)
+        return finish(Outcome::ProxyFailed, QStringLiteral("%1 refused the tunnel to %2: %3")
+                                                .arg(proxyText(), hostAndPort(m_url), answer));
+    if (taken < data.size())
+        return finish(Outcome::ProxyFailed,
+                      QStringLiteral("%1 sent data of its own into the tunnel to %2")
+                          .arg(proxyText(), hostAndPort(m_url)));
+    m_inTunnel = false;
+    m_reader = std::make_unique<ResponseReader>();
+    auto* tls = static_cast<QSslSocket*>(m_socket);
+    // The certificate must name the server, not the proxy the socket is connected to.
+    tls->setPeerVerifyName(m_url.host());
+    tls->startClientEncryption();
+}
+
+QString HttpClient::proxyAuthenticationFailure(const QString& answer) const {
+    if (m_proxy.authorization.isEmpty())
+        return QStringLiteral("%1 asks for a user name and password (%2); give them in its "
+                              "address, as http://user:password@host:port")
+            .arg(proxyText(), answer);
+    return QStringLiteral("%1 did not accept the user name and password in its address (%2)")
+        .arg(proxyText(), answer);
+}
+
 void HttpClient::onReadyRead() {
     if (!m_socket)
         return;
-    m_idleTimer.start(limits.idleMs);
     const QByteArray data = m_socket->readAll();
+    // Until the tunnel and TLS through it stand, the time for connecting bounds the wait.
+    if (m_inTunnel)
+        return onTunnelAnswer(data);
+    m_idleTimer.start(limits.idleMs);
     if (m_inBody)
         return deliver(data);
     const qsizetype taken = m_reader->feed(data);
@@ -167,6 +298,11 @@ void HttpClient::onIdle() {
 void HttpClient::headerComplete() {
     m_result.status = m_reader->status();
     m_result.reason = m_reader->reason();
+    if (!m_proxy.direct() && m_result.status == 407)
+        return finish(Outcome::ProxyFailed,
+                      proxyAuthenticationFailure(QStringLiteral("HTTP %1 %2")
+                                                     .arg(m_result.status)
+                                                     .arg(QString::fromLatin1(m_result.reason))));
     if (const auto& location = m_reader->location()) {
         if (++m_result.relocations > limits.maxRelocations)
             return finish(
@@ -210,6 +346,10 @@ void HttpClient::onClosed() {
     if (!m_busy || !m_socket)
         return;
     if (!m_inBody) {
+        if (m_inTunnel)
+            return finish(Outcome::ProxyFailed,
+                          QStringLiteral("%1 closed the connection instead of answering CONNECT")
+                              .arg(proxyText()));
         if (m_reader->state() == ResponseReader::State::Header)
             return finish(Outcome::ConnectionFailed,
                           QStringLiteral("the connection closed before the header was complete"));
@@ -230,9 +370,15 @@ void HttpClient::onSocketError() {
     case QAbstractSocket::RemoteHostClosedError:
         return onClosed();
     case QAbstractSocket::HostNotFoundError:
+        if (!m_proxy.direct())
+            return finish(Outcome::ProxyFailed,
+                          QStringLiteral("the name lookup of %1 failed").arg(proxyText()));
         return finish(Outcome::LookupFailed,
                       QStringLiteral("the name lookup of %1 failed").arg(m_url.host()));
     case QAbstractSocket::ConnectionRefusedError:
+        if (!m_proxy.direct())
+            return finish(Outcome::ProxyFailed,
+                          QStringLiteral("the connection to %1 was refused").arg(proxyText()));
         return finish(Outcome::ConnectionRefused,
                       QStringLiteral("the connection to %1 was refused").arg(hostAndPort(m_url)));
     case QAbstractSocket::SslHandshakeFailedError:
@@ -247,9 +393,13 @@ void HttpClient::onSocketError() {
             QStringLiteral("the certificate of %1 is not trusted: %2").arg(m_url.host(), why));
     }
     default:
-        return finish(Outcome::ConnectionFailed,
-                      QStringLiteral("the connection to %1 failed: %2")
-                          .arg(hostAndPort(m_url), m_socket->errorString()));
+        if (!m_proxy.direct() && m_inTunnel)
+            return finish(Outcome::ProxyFailed, QStringLiteral("the connection to %1 failed: %2")
+                                                    .arg(proxyText(), m_socket->errorString()));
+        return finish(
+            Outcome::ConnectionFailed,
+            QStringLiteral("the connection to %1 failed: %2")
+                .arg(m_proxy.direct() ? hostAndPort(m_url) : proxyText(), m_socket->errorString()));
     }
 }
 

@@ -7,9 +7,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 #include "HttpResponseReader.h"
+#include "Proxy.h"
 
 class QAbstractSocket;
 class QIODevice;
@@ -31,6 +33,7 @@ enum class Outcome {
     TooManyRelocations,
     BrokenBody,  // the body ended before its Content-Length
     WriteFailed, // the body could not be stored
+    ProxyFailed, // the proxy could not be reached, asked for credentials or refused the way
 };
 
 struct Result {
@@ -40,6 +43,7 @@ struct Result {
     qint64 bodyBytes = 0; // bytes written to the receive stream
     int relocations = 0;
     QUrl finalUrl;
+    Proxy proxy;     // the route of the last connection (Proxy::display() says it)
     QString message; // what happened, in plain words
 
     bool ok() const { return outcome == Outcome::Success; }
@@ -63,6 +67,16 @@ struct Result {
 // success when it has been quiet for quietAfterBodyMs. Status 400 and above is an error,
 // read no further than the header. Every request ends: the lookup and connection, the time
 // without any data and the whole request are bounded.
+//
+// Each connection (the first and every relocation's) takes its route from `proxyRules`.
+// Direct, the bytes are the ones above. Through an HTTP proxy, plain http sends the same
+// request to the proxy with the absolute address as its target ("GET http://host[:port]/path
+// HTTP/1.0") and a Proxy-Authorization line when the proxy's address holds credentials;
+// https asks the proxy for a tunnel ("CONNECT host:port HTTP/1.1") and, once it answers 2xx,
+// runs TLS through it with the same checks of the server's certificate as directly. The
+// sockets never use Qt's own proxy settings. A proxy that cannot be reached, asks for
+// credentials (407) or refuses the tunnel fails the request: there is no direct retry, since
+// a proxy is often there because the direct way is closed.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -85,9 +99,15 @@ public:
         QByteArrayLiteral("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
     bool NoCache = true;
     Limits limits;
+    // The route for each connection; the environment's and the desktop's proxy by default.
+    std::function<Proxy(const QUrl&)> proxyRules = [](const QUrl& url) { return proxyFor(url); };
 
-    // The request bytes for `url`.
+    // The request bytes for `url`, sent directly or, with the proxy's credentials
+    // (`authorization`, may be empty), to an HTTP proxy.
     QByteArray requestFor(const QUrl& url) const;
+    QByteArray proxyRequestFor(const QUrl& url, const QByteArray& authorization) const;
+    // The request that asks an HTTP proxy for a tunnel to `url`'s host and port.
+    QByteArray tunnelRequestFor(const QUrl& url, const QByteArray& authorization) const;
 
     // Starts a GET of `url` whose body goes to `receiver`; finished() reports the end.
     // Returns false, starting nothing, while another request runs.
@@ -105,6 +125,11 @@ signals:
 private:
     void connectTo(const QUrl& url);
     void onConnected();
+    void onTunnelAnswer(const QByteArray& data);
+    void onEncrypted();
+    QByteArray header(const QByteArray& target) const;
+    QString proxyText() const;
+    QString proxyAuthenticationFailure(const QString& answer) const;
     void onReadyRead();
     void onClosed();
     void onSocketError();
@@ -121,6 +146,8 @@ private:
     QPointer<QIODevice> m_receiver;
     QUrl m_url;
     QAbstractSocket* m_socket = nullptr;
+    Proxy m_proxy;
+    bool m_inTunnel = false; // the proxy's answer to CONNECT is still awaited
     std::unique_ptr<ResponseReader> m_reader;
     bool m_inBody = false;
     Result m_result;

@@ -1,11 +1,59 @@
 #include "fetch.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
+
 #include "content.h"
 
 namespace quarvel::fetch {
 
 DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url) {
     return downloadFile(client, url, content::infoFilePath());
+}
+
+QString ageText(qint64 seconds) {
+    if (seconds < 60)
+        return QStringLiteral("%1 s").arg(std::max<qint64>(seconds, 0));
+    const qint64 minutes = seconds / 60;
+    if (minutes < 60)
+        return QStringLiteral("%1 min").arg(minutes);
+    const qint64 hours = minutes / 60;
+    if (hours < 24)
+        return QStringLiteral("%1 h %2 min").arg(hours).arg(minutes % 60);
+    const qint64 days = hours / 24;
+    return QStringLiteral("%1 %2 %3 h").arg(days).arg(days == 1 ? "day" : "days").arg(hours % 24);
+}
+
+QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
+                               const QString& infoPath, const QDateTime& now) {
+    const QString address = url.toDisplayString(QUrl::RemoveUserInfo);
+    const QString route = result.proxy.display();
+    if (result.ok()) {
+        if (m_last.isEmpty())
+            return {};
+        m_last.clear();
+        return QStringLiteral("quarvel: checks for new info work again: %1 from %2, %3")
+            .arg(result.message, address, route)
+            .toUtf8();
+    }
+    // The kind of failure, its status and its route; not the wording, which holds counts
+    // that differ from one check to the next.
+    const QString kind = QStringLiteral("%1 %2 %3")
+                             .arg(int(result.outcome))
+                             .arg(result.status)
+                             .arg(result.proxy.problem.isEmpty() ? route : result.proxy.problem);
+    if (kind == m_last)
+        return {};
+    m_last = kind;
+    const QFileInfo info(infoPath);
+    const QString age = info.exists() ? QStringLiteral("the info shown is from %1 (%2 old)")
+                                            .arg(info.lastModified().toString(Qt::ISODate))
+                                            .arg(ageText(info.lastModified().secsTo(now)))
+                                      : QStringLiteral("no info has been downloaded yet");
+    return QStringLiteral("quarvel: the check for new info failed: %1; from %2, %3; %4")
+        .arg(result.message, address, route, age)
+        .toUtf8();
 }
 
 } // namespace quarvel::fetch

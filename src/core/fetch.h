@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
 #include <QUrl>
 
 #include "Download.h"
@@ -16,5 +19,24 @@ inline constexpr int kUpdateInterval = 30000;      // ms between two periodic ch
 // document. A failed request keeps the last good file; how it went is returned, for those
 // who ask. Throws LocalCopyError, before any request, when the info file cannot be held.
 DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url);
+
+// Tells when the checks' outcome changes: their first failure, a failure for another reason
+// (another kind of failure, another HTTP status, another route), and success after failures.
+// The line says what failed, where (the address, and the proxy if one was used, never its
+// credentials) and how old the info file is, so that a reader or an administrator can tell
+// from the journal why the ticker shows old info. Checks that go as the last one did say
+// nothing; so does success from the start.
+class OutcomeWatch {
+public:
+    // The line for a check that ended with `result` (no line end), or empty.
+    QByteArray after(const DownloadResult& result, const QUrl& url, const QString& infoPath,
+                     const QDateTime& now);
+
+private:
+    QString m_last; // what the last line said happened; empty: all well
+};
+
+// "45 s", "12 min", "3 h 5 min", "2 days 4 h": how long ago, in words a reader takes in.
+QString ageText(qint64 seconds);
 
 } // namespace quarvel::fetch

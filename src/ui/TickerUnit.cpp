@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdio>
 
 #include "HttpClient.h"
 #include "ProfileFile.h"
@@ -137,7 +138,8 @@ const std::array<QString TTickerForm::*, quarvel::info::kLinkKeys.size()> kLinkT
 TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* parent)
     : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                  Qt::WindowDoesNotAcceptFocus),
-      m_dependencies(std::move(dependencies)) {
+      m_dependencies(std::move(dependencies)),
+      m_outcomes(std::make_unique<quarvel::fetch::OutcomeWatch>()) {
     setWindowTitle(QStringLiteral("Quarvel"));
     setFont(quarvel::fontFor(FontRole::Window).font);
     // Driven by the mouse alone: showing it leaves the keyboard where the user had it.
@@ -344,8 +346,18 @@ void TTickerForm::DownloadInfo() {
     if (FOffline)
         return;
     AddLogLine(QStringLiteral(" : checking for new info"));
-    // How the request went is not reported; a failed one keeps the last good file.
-    quarvel::fetch::downloadInfo(*HttpCli1, m_dependencies.infoUrl);
+    // A failed request keeps the last good file. The window says nothing of how it went;
+    // a change of outcome is told on standard error, which the desktop session keeps in
+    // the user's journal.
+    const quarvel::DownloadResult result =
+        quarvel::fetch::downloadInfo(*HttpCli1, m_dependencies.infoUrl);
+    const QByteArray line =
+        m_outcomes->after(result, m_dependencies.infoUrl, quarvel::content::infoFilePath(),
+                          QDateTime::currentDateTime());
+    if (!line.isEmpty()) {
+        std::fprintf(stderr, "%s\n", line.constData());
+        std::fflush(stderr);
+    }
 }
 
 void TTickerForm::AreWeConnected(QObject*) {

@@ -33,6 +33,9 @@ class HttpClient;
 namespace content {
 struct InfoDocument;
 }
+namespace fetch {
+class OutcomeWatch;
+}
 
 // What the ticker window takes from outside, handed to it when it is made. By default the
 // program's own: the built-in address, the platform's connectivity test and desktop
@@ -198,6 +201,8 @@ private:
     void notePress(QMouseEvent* event);
 
     const quarvel::TickerDependencies m_dependencies;
+    // Says on standard error when the checks' outcome changes.
+    std::unique_ptr<quarvel::fetch::OutcomeWatch> m_outcomes;
     bool m_menuOpen = false;
     std::function<void()> m_picked;
 

@@ -1,8 +1,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <optional>
 
 #include <fcntl.h>
@@ -84,6 +86,39 @@ private:
     bool m_ok = false;
 };
 
+// Takes over the process's standard error for as long as it lives; lines() are what was
+// written to it meanwhile.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file = ::open(QFile::encodeName(m_dir.filePath("stderr")).constData(),
+                        O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(m_file, STDERR_FILENO);
+    }
+    ~StandardErrorCapture() {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        ::close(m_file);
+    }
+    // The lines the program wrote, without Qt's and the test's own notes.
+    QList<QByteArray> lines() const {
+        std::fflush(stderr);
+        QList<QByteArray> ours;
+        for (const QByteArray& line : testing::readFile(m_dir.filePath("stderr")).split('\n'))
+            if (line.startsWith("quarvel: "))
+                ours.append(line);
+        return ours;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    int m_saved = -1;
+    int m_file = -1;
+};
+
 const QString kChecking = QStringLiteral(" : checking for new info");
 const QString kDisplaying = QStringLiteral(" : displaying new info");
 
@@ -125,6 +160,44 @@ private slots:
         QCOMPARE(ticker->logMessages(), (QStringList{kChecking, kDisplaying}));
         QCOMPARE(form.content1->caption(), QString("On disk"));
         QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kOnDisk);
+    }
+
+    // The journal's line: one when the outcome changes, none while it stays; the window and
+    // the Log window's lines are as always.
+    void aChangeOfOutcomeIsToldOnceOnStandardError() {
+        testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
+        const Reply missing{"HTTP/1.0 404 Not Found\r\n\r\nmissing"};
+        const Reply broken{"HTTP/1.0 500 Internal Server Error\r\n\r\n"};
+        ScriptedServer server({served(), missing, missing, broken, broken, served(), served()});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        const StandardErrorCapture captured;
+        QList<int> linesAfterEach;
+        for (int check = 0; check < 7; ++check) {
+            form.Checkfornewinfo1->trigger();
+            linesAfterEach.append(int(captured.lines().size()));
+        }
+        QCOMPARE(server.requests().size(), 7);
+        QCOMPARE(linesAfterEach, (QList<int>{0, 1, 1, 2, 2, 3, 3}));
+        const QList<QByteArray> lines = captured.lines();
+        const QByteArray address = server.url().toString().toUtf8();
+        QVERIFY2(lines[0].startsWith("quarvel: the check for new info failed: HTTP 404 Not Found; "
+                                     "from " +
+                                     address + ", direct"),
+                 lines[0].constData());
+        QVERIFY2(lines[0].contains("; the info shown is from ") && lines[0].endsWith(" s old)"),
+                 lines[0].constData());
+        QVERIFY2(lines[1].startsWith("quarvel: the check for new info failed: HTTP 500 Internal "
+                                     "Server Error; from " +
+                                     address),
+                 lines[1].constData());
+        QVERIFY2(lines[2].startsWith("quarvel: checks for new info work again: HTTP 200 OK"),
+                 lines[2].constData());
+        QVERIFY2(lines[2].contains(address), lines[2].constData());
+        QStringList expected;
+        for (int check = 0; check < 7; ++check)
+            expected << kChecking << kDisplaying;
+        QCOMPARE(ticker->logMessages(), expected);
     }
 
     void offlineLeavesNoTrace() {

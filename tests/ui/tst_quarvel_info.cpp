@@ -1,6 +1,8 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +16,8 @@ namespace {
 testing::Run quarvelInfo(const QStringList& arguments) {
     return testing::runProgram(QStringLiteral(QUARVEL_INFO_BIN), arguments);
 }
+
+const QByteArray kLoopbackRoute = "Route: direct (a loopback host is never proxied)\n";
 
 QString write(const QTemporaryDir& dir, const QByteArray& bytes) {
     const QString path = dir.filePath("info.txt");
@@ -82,8 +86,8 @@ private slots:
                                {"HTTP/1.0 404 Not Found\r\n\r\n"}});
         testing::Run run = quarvelInfo({"fetch", server.url().toString(), path});
         QCOMPARE(run.code, 0);
-        QCOMPARE(run.out,
-                 QByteArray("HTTP 200 OK: 20 bytes stored in " + path.toLocal8Bit() + "\n"));
+        QCOMPARE(run.out, QByteArray("HTTP 200 OK: 20 bytes stored in " + path.toLocal8Bit() +
+                                     "\nRoute: direct (a loopback host is never proxied)\n"));
         run = quarvelInfo({"fetch", server.url().toString(), path});
         QCOMPARE(run.code, 1);
         QVERIFY2(run.out.startsWith("Download failed: HTTP 404 Not Found;"), run.out.constData());
@@ -120,7 +124,8 @@ private slots:
             QCOMPARE(run.out, "Not stored: HTTP 200 OK: " + QByteArray::number(login.size()) +
                                   " bytes, with no info document (no [Main] section with "
                                   "entries); " +
-                                  path.toLocal8Bit() + " holds one and was kept as it was.\n");
+                                  path.toLocal8Bit() + " holds one and was kept as it was.\n" +
+                                  kLoopbackRoute);
             QCOMPARE(testing::readFile(path), document);
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"info.txt"});
@@ -134,7 +139,7 @@ private slots:
         const testing::Run run = quarvelInfo({"fetch", server.url().toString(), path});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out, "HTTP 200 OK: 23 bytes, the same as " + path.toLocal8Bit() +
-                              " holds already; the file was left as it was\n");
+                              " holds already; the file was left as it was\n" + kLoopbackRoute);
         QCOMPARE(testing::readFile(path), document);
     }
 
@@ -144,10 +149,90 @@ private slots:
         ScriptedServer server({{"HTTP/1.0 404 Not Found\r\n\r\n"}});
         const testing::Run run = quarvelInfo({"fetch", server.url().toString(), path});
         QCOMPARE(run.code, 1);
-        QCOMPARE(run.out,
-                 "Download failed: HTTP 404 Not Found; " + path.toLocal8Bit() + " was not made.\n");
+        QCOMPARE(run.out, "Download failed: HTTP 404 Not Found; " + path.toLocal8Bit() +
+                              " was not made.\n" + kLoopbackRoute);
         QVERIFY(!QFile::exists(path));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // fetch goes through the proxy that the environment names, and says so.
+    void fetchSaysWhichProxyItUsed() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("info.txt");
+        ScriptedServer proxy({{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=x\r\n"}});
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name :
+             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"})
+            environment.remove(name);
+        environment.insert("http_proxy",
+                           QString("http://reader:secret@127.0.0.1:%1").arg(proxy.port()));
+        process.setProcessEnvironment(environment);
+        process.start(QUARVEL_INFO_BIN, {"fetch", "http://info.quarvel.test/info.txt", path});
+        QVERIFY(process.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(process.state(), QProcess::NotRunning, 20000);
+        const QByteArray out = process.readAllStandardOutput();
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(out, "HTTP 200 OK: 20 bytes stored in " + path.toLocal8Bit() +
+                          "\nRoute: proxy http://127.0.0.1:" + QByteArray::number(proxy.port()) +
+                          " (from http_proxy)\n");
+        QVERIFY(proxy.requests().first().startsWith("GET http://info.quarvel.test/info.txt "));
+        QVERIFY(!out.contains("secret") && !process.readAllStandardError().contains("secret"));
+    }
+
+    // "Why does my ticker not update": one command fetches the built-in address into a
+    // place of its own, lints what came, and leaves the ticker's own file alone.
+    void checkFetchesTheBuiltInAddressAndLeavesTheTickersFileAlone() {
+        QTemporaryDir home;
+        const QString data = home.filePath("data");
+        QDir().mkpath(data + "/Quarvel");
+        const QString own = data + "/Quarvel/info.txt";
+        testing::writeFile(own, "[Main]\r\nContent1=own\r\n");
+        auto runCheck = [&] {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("XDG_DATA_HOME", data);
+            process.setProcessEnvironment(environment);
+            process.start(QUARVEL_INFO_E2E_BIN, {"check", "--timeout", "5"});
+            process.waitForStarted();
+            QDeadlineTimer deadline(20000);
+            while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+                if (!process.waitForFinished(10))
+                    QCoreApplication::processEvents();
+            return testing::Run{process.exitCode(), process.readAllStandardOutput(),
+                                process.readAllStandardError()};
+        };
+        const QByteArray address =
+            "http://127.0.0.1:" + QByteArray::number(QUARVEL_E2E_PORT) + "/info.txt";
+        {
+            ScriptedServer server({{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContnt1=typo\r\n"},
+                                   {"HTTP/1.0 404 Not Found\r\n\r\n"}},
+                                  QUARVEL_E2E_PORT);
+            testing::Run run = runCheck();
+            QCOMPARE(run.code, 0);
+            QVERIFY2(run.out.startsWith("Address: " + address + "\n" + kLoopbackRoute +
+                                        "Download: HTTP 200 OK: 22 bytes\n"),
+                     run.out.constData());
+            QVERIFY2(run.out.contains(address + ":2: warning: the ticker does not read Contnt1"),
+                     run.out.constData());
+            QVERIFY2(run.out.contains("The ticker's own info file, " + own.toLocal8Bit() +
+                                      ", was last changed "),
+                     run.out.constData());
+            run = runCheck();
+            QCOMPARE(run.code, 1);
+            QVERIFY2(run.out.contains("Download failed: HTTP 404 Not Found\nThe server answered, "
+                                      "but not with the info file"),
+                     run.out.constData());
+            QCOMPARE(server.requests().size(), 2);
+        }
+        // Nothing listening: said, with the age of the ticker's own file.
+        const testing::Run run = runCheck();
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.out.contains("Download failed: the connection to 127.0.0.1:" +
+                                  QByteArray::number(QUARVEL_E2E_PORT) + " was refused"),
+                 run.out.constData());
+        QCOMPARE(testing::readFile(own), QByteArray("[Main]\r\nContent1=own\r\n"));
+        QCOMPARE(QDir(data + "/Quarvel").entryList(QDir::Files), QStringList{"info.txt"});
     }
 
     void helpAndUsage() {

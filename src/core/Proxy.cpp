@@ -1,0 +1,249 @@
+#include "Proxy.h"
+
+#include <QHostAddress>
+#include <QNetworkProxyFactory>
+#include <QNetworkProxyQuery>
+
+#include <optional>
+
+#include "HttpSyntax.h"
+
+namespace quarvel::http {
+namespace {
+
+constexpr int kDefaultProxyPort = 1080; // curl's, for an address that names no port
+
+QString bracketed(const QString& host) {
+    return host.contains(u':') ? u'[' + host + u']' : host;
+}
+
+QByteArray basic(const QString& user, const QString& password) {
+    return "Basic " + (user + u':' + password).toUtf8().toBase64();
+}
+
+// A port from 1 to 65535 in decimal digits.
+std::optional<int> portNumber(QStringView text) {
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (!ok || port < 1 || port > 65535 || text.startsWith(u'+') || text.startsWith(u'-'))
+        return std::nullopt;
+    return port;
+}
+
+QString withoutFinalDot(QString name) {
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    return name;
+}
+
+} // namespace
+
+QString Proxy::display() const {
+    if (!problem.isEmpty())
+        return QStringLiteral("proxy from %1 (unusable)").arg(source);
+    if (host.isEmpty())
+        return source.isEmpty() ? QStringLiteral("direct")
+                                : QStringLiteral("direct (%1)").arg(source);
+    return QStringLiteral("proxy http://%1:%2 (from %3)")
+        .arg(bracketed(host))
+        .arg(port)
+        .arg(source);
+}
+
+QString withoutCredentials(const QString& text) {
+    QString out = text;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype scheme = out.indexOf(QLatin1String("://"), from);
+        if (scheme < 0)
+            return out;
+        const qsizetype start = scheme + 3;
+        qsizetype end = start;
+        while (end < out.size() && out[end] != u'/' && !out[end].isSpace())
+            ++end;
+        const qsizetype at = out.lastIndexOf(u'@', end - 1);
+        if (at >= start) {
+            out.replace(start, at - start, QStringLiteral("***"));
+            end = start + 3 + (end - at);
+        }
+        from = end;
+    }
+}
+
+Proxy parseProxy(const QString& value, const QString& source) {
+    Proxy proxy;
+    proxy.source = source;
+    const QString text = value.trimmed();
+    const QString shown = withoutCredentials(text);
+    const QUrl url(text.contains(QLatin1String("://")) ? text : QStringLiteral("http://") + text,
+                   QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http")) {
+        proxy.problem = QStringLiteral("the proxy %1 from %2 is a %3 proxy, which this program "
+                                       "cannot use; name an http:// proxy there")
+                            .arg(shown, source, scheme);
+        return proxy;
+    }
+    if (!url.isValid() || url.host().isEmpty()) {
+        proxy.problem = QStringLiteral("the proxy address %1 from %2 cannot be read; write it as "
+                                       "http://host:port")
+                            .arg(shown, source);
+        return proxy;
+    }
+    proxy.host = url.host();
+    proxy.port = url.port(kDefaultProxyPort);
+    if (!url.userName().isEmpty() || !url.password().isEmpty())
+        proxy.authorization =
+            basic(url.userName(QUrl::FullyDecoded), url.password(QUrl::FullyDecoded));
+    return proxy;
+}
+
+bool isLoopbackName(const QString& host) {
+    const QString name = withoutFinalDot(host.toLower());
+    if (name == QLatin1String("localhost") || name.endsWith(QLatin1String(".localhost")))
+        return true;
+    const QHostAddress address(name);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool noProxyMatches(const QString& noProxy, const QString& host, int port) {
+    const QString target = withoutFinalDot(host.toLower());
+    const QHostAddress targetAddress(target);
+    const auto entries = QStringView(noProxy).split(u',', Qt::SkipEmptyParts); // blanks split below
+    for (const QStringView group : entries) {
+        for (QStringView entry : group.split(u' ', Qt::SkipEmptyParts)) {
+            entry = entry.trimmed();
+            if (entry.isEmpty())
+                continue;
+            if (entry == u"*")
+                return true;
+            // Split off a port: "[v6]:port", "name:port", "v4:port"; a bare IPv6 address
+            // has more than one colon and no port.
+            QStringView name = entry;
+            std::optional<int> only;
+            if (entry.startsWith(u'[')) {
+                const qsizetype close = entry.indexOf(u']');
+                if (close < 0)
+                    continue;
+                name = entry.sliced(1, close - 1);
+                const QStringView rest = entry.sliced(close + 1);
+                if (!rest.isEmpty()) {
+                    if (!rest.startsWith(u':') || !(only = portNumber(rest.sliced(1))))
+                        continue;
+                }
+            } else if (entry.count(u':') == 1 && !entry.contains(u'/')) {
+                const qsizetype colon = entry.indexOf(u':');
+                name = entry.first(colon);
+                if (!(only = portNumber(entry.sliced(colon + 1))))
+                    continue;
+            }
+            if (only && *only != port)
+                continue;
+            if (name.contains(u'/')) {
+                const auto subnet = QHostAddress::parseSubnet(name.toString());
+                if (subnet.first.isNull() || targetAddress.isNull())
+                    continue;
+                if (targetAddress.isInSubnet(subnet))
+                    return true;
+                continue;
+            }
+            const QHostAddress address(name.toString());
+            if (!address.isNull()) {
+                if (!targetAddress.isNull() && address.isEqual(targetAddress))
+                    return true;
+                continue;
+            }
+            QString suffix = withoutFinalDot(name.toString().toLower());
+            if (suffix.startsWith(QLatin1String("*.")))
+                suffix.remove(0, 2);
+            else if (suffix.startsWith(u'.'))
+                suffix.remove(0, 1);
+            if (suffix.isEmpty())
+                continue;
+            if (target == suffix || target.endsWith(u'.' + suffix))
+                return true;
+        }
+    }
+    return false;
+}
+
+Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& system) {
+    Proxy direct;
+    if (isLoopbackName(url.host())) {
+        direct.source = QStringLiteral("a loopback host is never proxied");
+        return direct;
+    }
+    // Each variable in lower case first, as curl reads them, then in capitals.
+    struct Variable {
+        QByteArray value;
+        QString name;
+    };
+    const auto variable = [&getenv](const char* lower, const char* upper) {
+        for (const char* name : {lower, upper}) {
+            const QByteArray value = getenv(name).trimmed();
+            if (!value.isEmpty())
+                return Variable{value, QString::fromLatin1(name)};
+        }
+        return Variable{};
+    };
+    const Variable http = variable("http_proxy", "HTTP_PROXY");
+    const Variable https = variable("https_proxy", "HTTPS_PROXY");
+    const Variable noProxy = variable("no_proxy", "NO_PROXY");
+    const int port = url.port(defaultPort(url.scheme()));
+    if (!noProxy.value.isEmpty() &&
+        noProxyMatches(QString::fromLocal8Bit(noProxy.value), url.host(), port)) {
+        direct.source = QStringLiteral("%1 names %2").arg(noProxy.name, url.host());
+        return direct;
+    }
+    if (http.value.isEmpty() && https.value.isEmpty())
+        return system ? system(url) : direct;
+    const Variable& chosen = url.scheme() == QLatin1String("https") ? https : http;
+    if (chosen.value.isEmpty()) {
+        direct.source = url.scheme() == QLatin1String("https")
+                            ? QStringLiteral("no https_proxy is set")
+                            : QStringLiteral("no http_proxy is set");
+        return direct;
+    }
+    return parseProxy(QString::fromLocal8Bit(chosen.value), chosen.name);
+}
+
+Proxy systemProxyFor(const QUrl& url) {
+    Proxy proxy;
+    const QString source = QStringLiteral("the desktop's proxy settings");
+    const QList<QNetworkProxy> offered =
+        QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+    for (const QNetworkProxy& candidate : offered) {
+        switch (candidate.type()) {
+        case QNetworkProxy::NoProxy:
+        case QNetworkProxy::DefaultProxy:
+            return proxy;
+        case QNetworkProxy::HttpProxy:
+        case QNetworkProxy::HttpCachingProxy:
+            if (candidate.hostName().isEmpty())
+                continue;
+            proxy.host = candidate.hostName();
+            proxy.port = candidate.port() > 0 ? candidate.port() : kDefaultProxyPort;
+            proxy.source = source;
+            if (!candidate.user().isEmpty())
+                proxy.authorization = basic(candidate.user(), candidate.password());
+            return proxy;
+        case QNetworkProxy::Socks5Proxy:
+            proxy.source = source;
+            proxy.problem = QStringLiteral("%1 name a SOCKS proxy (%2:%3), which this program "
+                                           "cannot use; set http_proxy to an http:// proxy")
+                                .arg(source, candidate.hostName())
+                                .arg(candidate.port());
+            return proxy;
+        case QNetworkProxy::FtpCachingProxy:
+            continue;
+        }
+    }
+    return proxy;
+}
+
+Proxy proxyFor(const QUrl& url) {
+    return proxyFor(
+        url, [](const char* name) { return qgetenv(name); }, systemProxyFor);
+}
+
+} // namespace quarvel::http

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+namespace quarvel::http {
+
+// The route of one request: straight to the server, or through an HTTP proxy.
+struct Proxy {
+    QString host; // empty: direct
+    int port = 0;
+    // "Basic ..." from the user and password in the proxy's address; empty without them.
+    // Never shown: display() leaves the credentials out.
+    QByteArray authorization;
+    QString source; // where it came from: "http_proxy", "the desktop's proxy settings", ...
+    // Why the configured proxy cannot be used (a SOCKS proxy, an address that cannot be
+    // read); a request with such a route fails rather than going direct.
+    QString problem;
+
+    bool direct() const { return host.isEmpty() && problem.isEmpty(); }
+    // "direct", or "proxy http://host:port (from SOURCE)", without credentials.
+    QString display() const;
+};
+
+// Reads a proxy address as curl does: "http://[user[:password]@]host[:port][/]", the scheme
+// optional (then http), the port 1080 when none is given. User and password are
+// percent-decoded. Other schemes (https, socks...) give a Proxy with a problem.
+Proxy parseProxy(const QString& value, const QString& source);
+
+// Whether a no_proxy list names `host` (as QUrl::host() gives it) on `port`: entries are
+// separated by commas or blanks and compared without regard to case; "*" names every host;
+// a name names itself and every name below it ("example.com" and ".example.com" both name
+// "example.com" and "www.example.com"); an IP address names itself, "addr/bits" a network;
+// an entry with ":port" (IPv6 in brackets) names only that port.
+bool noProxyMatches(const QString& noProxy, const QString& host, int port);
+
+// Whether `host` always means this machine: "localhost", a name below ".localhost", an
+// address of 127.0.0.0/8 or ::1. A proxy elsewhere could not reach it for us.
+bool isLoopbackName(const QString& host);
+
+// The route for `url` as Linux programs find it:
+// - when any of http_proxy, HTTP_PROXY, https_proxy, HTTPS_PROXY is set (not empty), the
+//   environment alone decides: http_proxy (else HTTP_PROXY) for http, https_proxy (else
+//   HTTPS_PROXY) for https, and no_proxy (else NO_PROXY) names the hosts reached directly;
+// - otherwise the desktop's settings as Qt's system proxy support reports them (on Debian
+//   through libproxy: GNOME's or KDE's settings, PAC files), no_proxy still naming the hosts
+//   reached directly;
+// - a loopback host is always reached directly.
+// `getenv` and `system` stand in for the environment and the desktop in tests.
+using Environment = std::function<QByteArray(const char* name)>;
+using SystemProxy = std::function<Proxy(const QUrl& url)>;
+Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& system);
+// The same with the process's environment and Qt's system proxy.
+Proxy proxyFor(const QUrl& url);
+// What Qt's system proxy support says for `url`.
+Proxy systemProxyFor(const QUrl& url);
+
+// `text` with the password of every "scheme://user:password@" in it masked, so that an
+// address read from the environment can be shown.
+QString withoutCredentials(const QString& text);
+
+} // namespace quarvel::http

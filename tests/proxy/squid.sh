@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# Debian's squid, with its stock access rules, between quarvel-info (the ticker's own client)
+# and an info server on this machine, named by a host name that is not "localhost" so that
+# the proxy is really used. Cases: http_proxy, HTTP_PROXY, no_proxy naming the server, no
+# variable, Basic credentials, a 407, https through CONNECT with a local CA, a dead proxy.
+#   squid.sh QUARVEL_INFO
+set -euo pipefail
+info_bin=$1
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+if [ -z "${QUARVEL_PROXY_NAMESPACE:-}" ]; then
+    "$root/scripts/install-deps.sh" --no-services squid openssl python3 ca-certificates
+    # A mount namespace of the test's own, where /etc/hosts names the info server and the
+    # trusted certificates include the test's CA; nothing outside it changes.
+    exec env QUARVEL_PROXY_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"
+fi
+
+tmp=$(mktemp -d)
+chmod 755 "$tmp" # squid runs as the proxy user and reads and writes below it
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$tmp/squid/cache.log" "$tmp/squid/access.log" "$tmp/server.log"; do
+        [ -f "$log" ] && { echo "--- $log" >&2; tail -20 "$log" >&2; }
+    done
+    exit 1
+}
+
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+wait_for_port() {
+    for _ in $(seq 1 300); do
+        python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' \
+            "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    fail "nothing listens on port $1"
+}
+
+host=info.quarvel.test
+printf '127.0.0.1 localhost\n127.0.0.1 %s\n' "$host" >"$tmp/hosts"
+mount --bind "$tmp/hosts" /etc/hosts
+getent hosts "$host" | grep -q '^127\.0\.0\.1' || fail "$host does not resolve to 127.0.0.1"
+
+web_port=$(free_port)
+tls_port=$(free_port)
+squid_port=$(free_port)
+auth_port=$(free_port)
+dead_port=$(free_port) # nothing listens there
+
+# The info file, and a server for it over http and https that stops by itself.
+mkdir -p "$tmp/www"
+printf '[Main]\r\nContent1=through squid\r\nScrollingInfo=hello\r\n' >"$tmp/www/info.txt"
+
+# A CA of the test's own and a certificate for the info server signed by it.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$tmp/ca.key" -out "$tmp/ca.pem" -days 2 \
+    -subj "/CN=Quarvel proxy test CA" 2>/dev/null
+openssl req -newkey rsa:2048 -nodes -keyout "$tmp/server.key" -out "$tmp/server.csr" \
+    -subj "/CN=$host" 2>/dev/null
+printf 'subjectAltName=DNS:%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' "$host" \
+    >"$tmp/server.ext"
+openssl x509 -req -in "$tmp/server.csr" -CA "$tmp/ca.pem" -CAkey "$tmp/ca.key" \
+    -CAcreateserial -out "$tmp/server.pem" -days 2 -extfile "$tmp/server.ext" 2>/dev/null
+
+cat >"$tmp/server.py" <<'PY'
+import http.server, ssl, sys, threading
+root, web_port, tls_port, cert, key, log = sys.argv[1:7]
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, directory=root, **kwargs)
+    def log_message(self, format, *args):
+        with open(log, "a") as out:
+            out.write("%s %s\n" % (self.server.server_port, self.requestline))
+
+plain = http.server.HTTPServer(("127.0.0.1", int(web_port)), Handler)
+secure = http.server.HTTPServer(("127.0.0.1", int(tls_port)), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+secure.socket = context.wrap_socket(secure.socket, server_side=True)
+for server in (plain, secure):
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+threading.Event().wait(240)  # then stop by itself
+PY
+python3 "$tmp/server.py" "$tmp/www" "$web_port" "$tls_port" "$tmp/server.pem" "$tmp/server.key" \
+    "$tmp/server.log" &
+pids+=($!)
+
+# squid: the stock configuration, listening on 127.0.0.1 only, with its files here. Added
+# are a second port that asks for Basic credentials, and the test's https port among the
+# ports CONNECT may reach (the stock rules allow only 443).
+mkdir -p "$tmp/squid"
+openssl passwd -1 -salt quarvel 'p@ss word' | sed 's/^/reader:/' >"$tmp/squid/passwd"
+chown -R proxy:proxy "$tmp/squid"
+sed -e "s/^http_port 3128\$/http_port 127.0.0.1:$squid_port\nhttp_port 127.0.0.1:$auth_port name=authport/" \
+    -e "s|^coredump_dir .*|coredump_dir $tmp/squid|" \
+    -e "s|^acl SSL_ports port 443\$|acl SSL_ports port 443\nacl SSL_ports port $tls_port|" \
+    -e "s|^http_access allow localhost\$|auth_param basic program /usr/lib/squid/basic_ncsa_auth $tmp/squid/passwd\nauth_param basic realm quarvel test\nacl authport myportname authport\nacl authenticated proxy_auth REQUIRED\nhttp_access deny authport !authenticated\nhttp_access allow localhost|" \
+    /etc/squid/squid.conf >"$tmp/squid.conf"
+cat >>"$tmp/squid.conf" <<CONF
+pid_filename $tmp/squid/squid.pid
+access_log stdio:$tmp/squid/access.log
+cache_log $tmp/squid/cache.log
+cache_store_log none
+netdb_filename none
+pinger_enable off
+dns_nameservers 127.0.0.1
+shutdown_lifetime 1 seconds
+visible_hostname quarvel-proxy-test
+strip_query_terms off
+CONF
+grep -q "^http_access deny CONNECT !SSL_ports" "$tmp/squid.conf" || fail "the stock rules changed"
+squid -N -f "$tmp/squid.conf" &
+pids+=($!)
+wait_for_port "$web_port"
+wait_for_port "$tls_port"
+wait_for_port "$squid_port"
+wait_for_port "$auth_port"
+
+# quarvel-info fetch with exactly the given proxy variables, into a fresh file.
+fetch() {
+    local url=$1
+    shift
+    rm -f "$tmp/got.txt"
+    set +e
+    env -u http_proxy -u HTTP_PROXY -u https_proxy -u HTTPS_PROXY -u no_proxy -u NO_PROXY \
+        "$@" "$info_bin" fetch --timeout 20 "$url" "$tmp/got.txt" >"$tmp/out" 2>&1
+    code=$?
+    set -e
+    echo "  $(tr '\n' '|' <"$tmp/out")"
+}
+
+stored() {
+    [ "$code" -eq 0 ] || fail "$1: exit code $code: $(cat "$tmp/out")"
+    cmp -s "$tmp/got.txt" "$tmp/www/info.txt" || fail "$1: the file was not stored"
+}
+
+seen_by_squid() { # a pattern that must (or, with "!", must not) be in squid's access log
+    for _ in $(seq 1 50); do
+        grep -qF -- "$2" "$tmp/squid/access.log" 2>/dev/null && break
+        sleep 0.1
+    done
+    if [ "$1" = "!" ]; then
+        ! grep -qF -- "$2" "$tmp/squid/access.log" 2>/dev/null || fail "squid saw $2"
+    else
+        grep -qF -- "$2" "$tmp/squid/access.log" || fail "squid's log lacks $2"
+    fi
+}
+
+proxy=http://127.0.0.1:$squid_port
+
+echo "http_proxy: an absolute-form GET through squid"
+fetch "http://$host:$web_port/info.txt?case=lower" http_proxy=$proxy
+stored http_proxy
+grep -qF "Route: proxy $proxy (from http_proxy)" "$tmp/out" || fail "the route is not named"
+seen_by_squid "" "GET http://$host:$web_port/info.txt?case=lower"
+grep -qF "$web_port GET /info.txt?case=lower HTTP/1.1" "$tmp/server.log" ||
+    fail "the server did not get squid's request"
+
+echo "HTTP_PROXY"
+fetch "http://$host:$web_port/info.txt?case=upper" HTTP_PROXY=$proxy
+stored HTTP_PROXY
+seen_by_squid "" "GET http://$host:$web_port/info.txt?case=upper"
+
+echo "no_proxy names the server: direct"
+fetch "http://$host:$web_port/info.txt?case=no_proxy" http_proxy=$proxy no_proxy=localhost,.quarvel.test
+stored no_proxy
+grep -qF "Route: direct (no_proxy names $host)" "$tmp/out" || fail "no_proxy: the route"
+grep -qF "$web_port GET /info.txt?case=no_proxy HTTP/1.0" "$tmp/server.log" || fail "no_proxy: not direct"
+seen_by_squid "!" "case=no_proxy"
+
+echo "no variable: direct"
+fetch "http://$host:$web_port/info.txt?case=none"
+stored "no variable"
+grep -qF "$web_port GET /info.txt?case=none HTTP/1.0" "$tmp/server.log" || fail "no variable: not direct"
+seen_by_squid "!" "case=none"
+
+echo "Basic credentials"
+fetch "http://$host:$web_port/info.txt?case=credentials" \
+    "http_proxy=http://reader:p%40ss%20word@127.0.0.1:$auth_port"
+stored credentials
+seen_by_squid "" "GET http://$host:$web_port/info.txt?case=credentials reader "
+grep -q "p@ss\|p%40ss" "$tmp/out" && fail "the password was shown"
+
+echo "407 without credentials"
+fetch "http://$host:$web_port/info.txt?case=407" http_proxy=http://127.0.0.1:$auth_port
+[ "$code" -eq 1 ] || fail "407: exit code $code"
+grep -qF "asks for a user name and password (HTTP 407 Proxy Authentication Required)" "$tmp/out" ||
+    fail "407: the reason"
+[ ! -e "$tmp/got.txt" ] || fail "407: a file was made"
+
+echo "407 with wrong credentials"
+fetch "http://$host:$web_port/info.txt?case=wrong" http_proxy=http://reader:nope@127.0.0.1:$auth_port
+grep -qF "did not accept the user name and password" "$tmp/out" || fail "wrong credentials: the reason"
+grep -q "nope" "$tmp/out" && fail "the password was shown"
+
+echo "a dead proxy: the check fails, no direct try"
+fetch "http://$host:$web_port/info.txt?case=dead" http_proxy=http://127.0.0.1:$dead_port
+[ "$code" -eq 1 ] || fail "dead proxy: exit code $code"
+grep -qF "the connection to the proxy 127.0.0.1:$dead_port (from http_proxy) was refused" "$tmp/out" ||
+    fail "dead proxy: the reason"
+grep -qF "case=dead" "$tmp/server.log" && fail "dead proxy: went direct"
+
+echo "https through CONNECT: squid allows it, the certificate is checked as directly"
+fetch "https://$host:$tls_port/info.txt?case=untrusted" https_proxy=$proxy
+[ "$code" -eq 1 ] || fail "untrusted: exit code $code"
+grep -qF "the certificate of $host is not trusted" "$tmp/out" || fail "untrusted: the reason"
+seen_by_squid "" "CONNECT $host:$tls_port"
+
+# Trust the test's CA, in this namespace only.
+cp -rL /etc/ssl/certs "$tmp/certs" 2>/dev/null || mkdir -p "$tmp/certs"
+cp "$tmp/ca.pem" "$tmp/certs/quarvel-proxy-test-ca.pem"
+cat "$tmp/ca.pem" >>"$tmp/certs/ca-certificates.crt"
+openssl rehash "$tmp/certs" 2>/dev/null || c_rehash "$tmp/certs" >/dev/null
+mount --bind "$tmp/certs" /etc/ssl/certs
+fetch "https://$host:$tls_port/info.txt?case=https" https_proxy=$proxy
+stored https
+grep -qF "$tls_port GET /info.txt?case=https HTTP/1.0" "$tmp/server.log" || fail "https: the server"
+
+echo "CONNECT to a port the stock rules refuse"
+fetch "https://$host:$web_port/info.txt?case=refused" https_proxy=$proxy
+grep -qF "refused the tunnel to $host:$web_port: HTTP 403 Forbidden" "$tmp/out" ||
+    fail "CONNECT outside SSL_ports: the reason"
+
+echo "squid: all cases passed"
