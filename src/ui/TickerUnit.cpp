@@ -379,8 +379,11 @@ int TTickerForm::screenWidth() {
 
 quarvel::view::PrimaryScreen TTickerForm::primaryScreen() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-    return {origin.x(), origin.y(), workAreaHeight(), screenWidth()};
+    if (!screen)
+        return {};
+    const QRect whole = screen->geometry();
+    const QRect area = screen->availableGeometry();
+    return {whole.x(), whole.y(), area.y() - whole.y(), area.height(), whole.width()};
 }
 
 void TTickerForm::dock() {
