@@ -10,8 +10,8 @@ quarvel=$1
 # Mutter puts XWayland's sockets in /tmp/.X11-unix and refuses a folder there that not every
 # user may write to (as any desktop system has it). Where a container made it otherwise, the
 # test runs in a mount namespace of its own with a private folder there.
-if [ -z "${QUARVEL_GNOME_PRIVATE_X11_UNIX:-}" ] && [ "$(stat -c %a /tmp/.X11-unix 2>/dev/null)" != 1777 ] &&
-    [ -d /tmp/.X11-unix ]; then
+if [ -z "${QUARVEL_GNOME_PRIVATE_X11_UNIX:-}" ] && [ -d /tmp/.X11-unix ] &&
+    [ "$(stat -c %a /tmp/.X11-unix)" != 1777 ]; then
     if ! unshare --mount --propagation private true 2>/dev/null; then
         echo "Bail out! /tmp/.X11-unix is not writable for all users, and no private one can" \
             "be made (unshare --mount is not allowed): run as root, or chmod 1777 /tmp/.X11-unix"
