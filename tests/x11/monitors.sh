@@ -70,7 +70,9 @@ taskbar_off top_bar
 
 # --- a taskbar on the other monitor -----------------------------------------------------------
 # Struts count from the screen's edges: on the right monitor, whose bottom lies 168 rows
-# above the screen's, a 30 px taskbar reserves 198 rows of those columns.
+# above the screen's, a 30 px taskbar reserves 198 rows of those columns. The window
+# manager's single work area then ends 198 rows above the screen's bottom on every monitor;
+# the primary monitor's own work area is untouched.
 taskbar_on right_bar bottom 30 1024 800 600
 sleep 1
 check "a taskbar on the other monitor leaves the docked strip where it is" "808 727 216 41" \
