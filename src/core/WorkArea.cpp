@@ -63,4 +63,14 @@ QRect workArea(const QRect& monitor, QSize root, const QList<Strut>& struts) {
     return area;
 }
 
+std::optional<QRect> listedWorkArea(const QRect& monitor, const QList<uint32_t>& listed) {
+    for (qsizetype at = 0; at + 4 <= listed.size(); at += 4) {
+        const QRect area(clamped(listed[at]), clamped(listed[at + 1]), clamped(listed[at + 2]),
+                         clamped(listed[at + 3]));
+        if (!area.isEmpty() && monitor.contains(area))
+            return area;
+    }
+    return std::nullopt;
+}
+
 } // namespace quarvel::desktop

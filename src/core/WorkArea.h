@@ -32,4 +32,9 @@ std::optional<Strut> strutOf(const QList<uint32_t>& partial, const QList<uint32_
 // taken as a mistake and left out.
 QRect workArea(const QRect& monitor, QSize root, const QList<Strut>& struts);
 
+// The work area that a window manager lists for `monitor` among the work areas it gives per
+// monitor (x, y, width, height each, as GNOME's window manager sets _GTK_WORKAREAS_D0 and
+// on): the one that lies within the monitor, or nothing.
+std::optional<QRect> listedWorkArea(const QRect& monitor, const QList<uint32_t>& listed);
+
 } // namespace quarvel::desktop

@@ -1,6 +1,7 @@
 // The work areas on X11, worked out as desktops do: the monitors RandR lists, each less the
 // struts (EWMH _NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT) that the managed windows reserve,
-// or, where there is one monitor, the window manager's own _NET_WORKAREA.
+// or the window manager's own: per monitor where it gives them (_GTK_WORKAREAS_Dn), and its
+// _NET_WORKAREA where there is one monitor.
 #include "WindowState.h"
 
 #include <QAbstractNativeEventFilter>
@@ -84,14 +85,32 @@ QList<Strut> struts(xcb_connection_t* c, xcb_window_t root, QSize rootSize) {
     return result;
 }
 
+uint32_t currentDesktop(xcb_connection_t* c, xcb_window_t root) {
+    const QList<uint32_t> current = x11::values(c, root, x11::atom(c, "_NET_CURRENT_DESKTOP"));
+    return current.isEmpty() ? 0 : current.first();
+}
+
 // The window manager's work area of the current desktop, if it sets one.
 QRect managersWorkArea(xcb_connection_t* c, xcb_window_t root) {
     const QList<uint32_t> all = x11::values(c, root, x11::atom(c, "_NET_WORKAREA"));
-    const QList<uint32_t> current = x11::values(c, root, x11::atom(c, "_NET_CURRENT_DESKTOP"));
-    const qsizetype at = 4 * (current.isEmpty() ? 0 : qsizetype(current.first()));
+    const qsizetype at = 4 * qsizetype(currentDesktop(c, root));
     if (all.size() < at + 4)
         return {};
     return QRect(int(all[at]), int(all[at + 1]), int(all[at + 2]), int(all[at + 3]));
+}
+
+// The work areas the window manager gives per monitor for the current desktop, where it
+// says it does (GNOME's does, as _GTK_WORKAREAS_D0 and on; its top bar is no window and
+// reserves no strut).
+xcb_atom_t perMonitorName(xcb_connection_t* c, xcb_window_t root) {
+    const QByteArray name = "_GTK_WORKAREAS_D" + QByteArray::number(currentDesktop(c, root));
+    return x11::atom(c, name.constData());
+}
+QList<uint32_t> managersWorkAreasPerMonitor(xcb_connection_t* c, xcb_window_t root) {
+    const QList<uint32_t> supported = x11::values(c, root, x11::atom(c, "_NET_SUPPORTED"));
+    if (!supported.contains(x11::atom(c, "_GTK_WORKAREAS")))
+        return {};
+    return x11::values(c, root, perMonitorName(c, root));
 }
 
 // From the server's pixels to Qt's: a screen's top-left corner is the same in both, its
@@ -111,7 +130,7 @@ QRect toQt(const QRect& native, const QRect& monitor) {
 }
 
 // Follows what changes the work areas beyond Qt's screens: the struts of every managed
-// window, the list of managed windows, the window manager's work area and the current
+// window, the list of managed windows, the window manager's work areas and the current
 // desktop. A change is looked at a moment later, once a burst of them has passed, and
 // reported only when the work areas came out different.
 class WorkAreaWatch : public QObject, public QAbstractNativeEventFilter {
@@ -126,6 +145,7 @@ public:
         connect(&m_settle, &QTimer::timeout, this, [this] { look(); });
         selectPropertyChanges(m_root);
         watchClients();
+        m_perMonitor = perMonitorName(c, m_root);
         m_last = quarvel::workAreas();
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -149,7 +169,8 @@ public:
             if (notify->atom == m_clientList) {
                 m_clientsChanged = true;
                 m_settle.start();
-            } else if (notify->atom == m_workArea || notify->atom == m_currentDesktop) {
+            } else if (notify->atom == m_workArea || notify->atom == m_currentDesktop ||
+                       notify->atom == m_perMonitor) {
                 m_settle.start();
             }
         } else if (notify->atom == m_partial || notify->atom == m_whole) {
@@ -185,6 +206,7 @@ private:
     void look() {
         if (std::exchange(m_clientsChanged, false))
             watchClients();
+        m_perMonitor = perMonitorName(m_connection, m_root); // the current desktop's
         const quarvel::WorkAreas now = quarvel::workAreas();
         if (now.primaryScreen == m_last.primaryScreen &&
             now.primaryWorkArea == m_last.primaryWorkArea && now.all == m_last.all)
@@ -205,6 +227,7 @@ private:
     xcb_connection_t* const m_connection;
     const xcb_window_t m_root;
     const xcb_atom_t m_clientList, m_workArea, m_currentDesktop, m_partial, m_whole;
+    xcb_atom_t m_perMonitor = XCB_ATOM_NONE;
     QTimer m_settle;
     QSet<uint32_t> m_clients;
     bool m_clientsChanged = false;
@@ -241,15 +264,19 @@ WorkAreas workAreas() {
         primary = 0;
 
     const QList<Strut> reserved = struts(c, root, rootSize);
-    // With one monitor the window manager's work area is that monitor's: it knows of
-    // reservations that are no window's struts (a shell's own bars). With several it is one
-    // rectangle over all of them, and says nothing about each.
+    // The window manager knows of reservations that are no window's struts (a shell's own
+    // bars): its work area per monitor is taken where it gives one, and with one monitor its
+    // work area is that monitor's. With several, that is one rectangle over all of them, and
+    // says nothing about each.
+    const QList<uint32_t> perMonitor = managersWorkAreasPerMonitor(c, root);
     const QRect managers = all.size() == 1 ? managersWorkArea(c, root) : QRect();
 
     WorkAreas areas;
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QRect monitor = all[i].geometry;
-        QRect area = monitor.intersected(managers);
+        QRect area = desktop::listedWorkArea(monitor, perMonitor).value_or(QRect());
+        if (area.isEmpty())
+            area = monitor.intersected(managers);
         if (area.isEmpty())
             area = desktop::workArea(monitor, rootSize, reserved);
         if (i == primary) {

@@ -145,6 +145,35 @@ private slots:
         QFETCH(QRect, expected);
         QCOMPARE(workArea(monitor, root, struts), expected);
     }
+
+    void findsTheMonitorsOwnAmongListedWorkAreas_data() {
+        QTest::addColumn<QRect>("monitor");
+        QTest::addColumn<QList<uint32_t>>("listed");
+        QTest::addColumn<QRect>("expected"); // a null rectangle: none listed for it
+        // Two monitors side by side, a 32 px top bar on the left one only.
+        const QList<uint32_t> two = {0, 32, 1280, 768, 1280, 0, 1024, 768};
+        QTest::newRow("the left monitor's")
+            << QRect(0, 0, 1280, 800) << two << QRect(0, 32, 1280, 768);
+        QTest::newRow("the right monitor's")
+            << QRect(1280, 0, 1024, 768) << two << QRect(1280, 0, 1024, 768);
+        QTest::newRow("a monitor that none lies within")
+            << QRect(0, 800, 1280, 800) << two << QRect();
+        QTest::newRow("one spanning two monitors is none of theirs")
+            << QRect(0, 0, 1280, 800) << QList<uint32_t>{0, 0, 2304, 800} << QRect();
+        QTest::newRow("an empty one is left out")
+            << QRect(0, 0, 1280, 800) << QList<uint32_t>{0, 0, 0, 0, 0, 32, 1280, 768}
+            << QRect(0, 32, 1280, 768);
+        QTest::newRow("a cut-off list")
+            << QRect(0, 0, 1280, 800) << QList<uint32_t>{0, 32, 1280} << QRect();
+        QTest::newRow("nothing listed") << QRect(0, 0, 1280, 800) << QList<uint32_t>{} << QRect();
+    }
+    void findsTheMonitorsOwnAmongListedWorkAreas() {
+        QFETCH(QRect, monitor);
+        QFETCH(QList<uint32_t>, listed);
+        QFETCH(QRect, expected);
+        const auto area = listedWorkArea(monitor, listed);
+        QCOMPARE(area.value_or(QRect()), expected);
+    }
 };
 
 QUARVEL_TEST_MAIN(TestWorkArea)
