@@ -15,7 +15,7 @@ fi
 # compiler: clang 14 on Debian 12, clang 19 on Debian 13.
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libjpeg-dev libx11-dev libxcb1-dev
+    qt6-base-dev libjpeg-dev libx11-dev libxcb1-dev libxcb-randr0-dev
     fonts-liberation fonts-dejavu-core
     xvfb openbox xdotool x11-utils imagemagick
     x11-xserver-utils wmctrl weston xwayland qt6-wayland

@@ -26,9 +26,11 @@ bool isDocked(const QRect& strip, const PrimaryScreen& screen) {
 }
 
 bool titleWithinReach(const QRect& strip, int titleHeight, const QList<QRect>& workAreas) {
-    const QRect title(strip.topLeft(), QSize(strip.width(), std::min(strip.height(), titleHeight)));
+    const int buttonColumns = std::min(strip.width(), kMenuButtonColumns);
+    const QRect grip(strip.x() + buttonColumns, strip.y(), strip.width() - buttonColumns,
+                     std::min(strip.height(), titleHeight));
     return std::any_of(workAreas.begin(), workAreas.end(), [&](const QRect& area) {
-        const QRect piece = title.intersected(area);
+        const QRect piece = grip.intersected(area);
         return piece.width() >= kReachable && piece.height() >= kReachable;
     });
 }

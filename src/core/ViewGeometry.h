@@ -19,10 +19,13 @@ struct Position {
 struct PrimaryScreen {
     int x = 0; // the screen's origin on the desktop
     int y = 0;
-    int workAreaHeight = 0; // used as a y coordinate from the screen's top: the dock line
-    int width = 0;          // the whole screen, taskbars included
+    int workAreaTop = 0; // from the screen's top: a taskbar or bar at the top ends here
+    int workAreaHeight = 0;
+    int width = 0; // the whole screen, taskbars included
 
-    int dockLine() const { return y + workAreaHeight; }
+    // The bottom of the work area, wherever the work area begins: a bar at the top of the
+    // screen leaves the strip standing on the screen's bottom, not floating above it.
+    int dockLine() const { return y + workAreaTop + workAreaHeight; }
     int right() const { return x + width; }
 };
 
@@ -50,8 +53,12 @@ bool isDocked(const QRect& strip, const PrimaryScreen& screen);
 // take hold of the strip again: it has no title bar of its own.
 inline constexpr int kReachable = 20;
 
-// Whether a kReachable × kReachable piece of the title strip (the window's top titleHeight
-// rows) lies inside one work area.
+// The columns at the title strip's left end that the menu button takes: a press there opens
+// the menu and does not move the strip, so they are no hold for the hand.
+inline constexpr int kMenuButtonColumns = 20;
+
+// Whether a kReachable × kReachable piece of the title strip's grip (the window's top
+// titleHeight rows, right of the menu button's columns) lies inside one work area.
 bool titleWithinReach(const QRect& strip, int titleHeight, const QList<QRect>& workAreas);
 
 } // namespace quarvel::view

@@ -382,19 +382,19 @@ void TTickerForm::Checkfornewinfo1Click(QObject*) {
 // --- screen --------------------------------------------------------------------------
 
 int TTickerForm::workAreaHeight() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().height() : 0;
+    return quarvel::workAreas().primaryWorkArea.height();
 }
 
 int TTickerForm::screenWidth() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() : 0;
+    return quarvel::workAreas().primaryScreen.width();
 }
 
 quarvel::view::PrimaryScreen TTickerForm::primaryScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-    return {origin.x(), origin.y(), workAreaHeight(), screenWidth()};
+    // One reading for all of it: the work area and the screen it lies on belong together.
+    const quarvel::WorkAreas areas = quarvel::workAreas();
+    const QRect screen = areas.primaryScreen;
+    const QRect area = areas.primaryWorkArea;
+    return {screen.x(), screen.y(), area.y() - screen.y(), area.height(), screen.width()};
 }
 
 void TTickerForm::dock() {
@@ -420,6 +420,8 @@ void TTickerForm::watchPlacement() {
             [this] { placementMayHaveChanged(true); });
     for (QScreen* screen : QGuiApplication::screens())
         watchScreen(screen);
+    // Docks and panels that reserve a part of a monitor, which Qt's screens do not all tell.
+    quarvel::watchWorkAreas(this, [this] { placementMayHaveChanged(true); });
 }
 
 void TTickerForm::watchScreen(QScreen* screen) {
@@ -459,10 +461,8 @@ void TTickerForm::keepInPlace() {
     }
     m_screenChanged = false;
     m_docked = quarvel::view::isDocked(geometry(), primaryScreen());
-    QList<QRect> workAreas;
-    for (const QScreen* screen : QGuiApplication::screens())
-        workAreas.append(screen->availableGeometry());
-    if (!m_docked && !quarvel::view::titleWithinReach(geometry(), Image1->height(), workAreas))
+    if (!m_docked &&
+        !quarvel::view::titleWithinReach(geometry(), Image1->height(), quarvel::workAreas().all))
         dock(); // it has no title bar: there would be no other way to take hold of it
 }
 

@@ -173,7 +173,8 @@ public:
     // The platform's view of the screen, read anew at every use.
     static int workAreaHeight();
     static int screenWidth();
-    // The primary screen's origin on the desktop, work-area height and width.
+    // The primary screen's origin on the desktop, its work area's top and height in its frame,
+    // and its width.
     static quarvel::view::PrimaryScreen primaryScreen();
 
     // Whether the strip counts as docked: it stands where docking or the view switch put

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
+
+#include <functional>
+
+class QObject;
 class QWindow;
 
 namespace quarvel {
@@ -9,5 +15,25 @@ namespace quarvel {
 // it before the window is first mapped, when the window manager reads these wishes;
 // calling it again does no harm.
 void keepOnAllDesktops(QWindow* window);
+
+// The desktop's work areas as windows are placed in them: each monitor less what docks and
+// panels reserve on it. Qt's own idea of it falls short where there are several monitors
+// (it is then the whole screen), so on X11 it is worked out as desktops do. Read anew at
+// every call.
+struct WorkAreas {
+    QRect primaryScreen;   // the primary monitor, taskbars included
+    QRect primaryWorkArea; // its work area; the whole monitor where nothing is reserved
+    QList<QRect> all;      // every monitor's work area, the primary's first
+};
+WorkAreas workAreas();
+
+// Qt's own idea of the work areas: each screen's available geometry. What workAreas() gives
+// where the platform tells nothing better.
+WorkAreas screenWorkAreas();
+
+// Calls `changed` whenever the work areas may have changed in ways Qt's screens do not
+// tell: a dock window reserves more or less of the screen, comes or goes. Stops with
+// `context`.
+void watchWorkAreas(QObject* context, std::function<void()> changed);
 
 } // namespace quarvel

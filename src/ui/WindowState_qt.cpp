@@ -6,4 +6,12 @@ namespace quarvel {
 // window stays where the platform puts it.
 void keepOnAllDesktops(QWindow*) {}
 
+// What the platform tells Qt about each screen is all there is.
+WorkAreas workAreas() {
+    return screenWorkAreas();
+}
+
+// Changes reach Qt's screens, which the caller follows already.
+void watchWorkAreas(QObject*, std::function<void()>) {}
+
 } // namespace quarvel

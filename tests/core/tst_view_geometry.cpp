@@ -9,8 +9,9 @@ namespace {
 constexpr int kTitle = 41;
 constexpr int kBody = 546;
 
-PrimaryScreen screenAt(QPoint origin, int workAreaHeight, int width) {
-    return {origin.x(), origin.y(), workAreaHeight, width};
+// A work area that begins at the screen's top, or below a bar of `barOnTop` rows.
+PrimaryScreen screenAt(QPoint origin, int workAreaHeight, int width, int barOnTop = 0) {
+    return {origin.x(), origin.y(), barOnTop, workAreaHeight, width};
 }
 
 // Where the primary screen may stand on the desktop: at 0,0 as on a single screen, right
@@ -28,22 +29,35 @@ private slots:
         QTest::addColumn<QPoint>("origin");
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("workArea");
+        QTest::addColumn<int>("barOnTop");
         QTest::addColumn<Position>("expected");
-        QTest::newRow("as created") << QPoint(0, 0) << 40 << 738 << Position{808, 698};
-        QTest::newRow("full view") << QPoint(0, 0) << 586 << 738 << Position{808, 152};
+        QTest::newRow("as created") << QPoint(0, 0) << 40 << 738 << 0 << Position{808, 698};
+        QTest::newRow("full view") << QPoint(0, 0) << 586 << 738 << 0 << Position{808, 152};
         QTest::newRow("work area under 586: top above the screen")
-            << QPoint(0, 0) << 586 << 500 << Position{808, -86};
+            << QPoint(0, 0) << 586 << 500 << 0 << Position{808, -86};
         QTest::newRow("primary right of a 1280 px screen")
-            << QPoint(1280, 0) << 40 << 738 << Position{2088, 698};
+            << QPoint(1280, 0) << 40 << 738 << 0 << Position{2088, 698};
         QTest::newRow("primary below and left of another")
-            << QPoint(-1024, 312) << 41 << 738 << Position{-216, 1009};
+            << QPoint(-1024, 312) << 41 << 738 << 0 << Position{-216, 1009};
+        // A bar at the top: the strip stands on the work area's bottom, the screen's bottom.
+        QTest::newRow("30 px bar at the top")
+            << QPoint(0, 0) << 40 << 738 << 30 << Position{808, 728};
+        QTest::newRow("30 px bar at the top, full view")
+            << QPoint(0, 0) << 586 << 738 << 30 << Position{808, 182};
+        QTest::newRow("bars at the top and at the bottom")
+            << QPoint(0, 0) << 40 << 708 << 30 << Position{808, 698};
+        QTest::newRow("32 px bar at the top, primary right of a 1280 px screen")
+            << QPoint(1280, 0) << 40 << 736 << 32 << Position{2088, 728};
+        QTest::newRow("30 px bar at the top, primary below and left of another")
+            << QPoint(-1024, 312) << 41 << 738 << 30 << Position{-216, 1039};
     }
     void docksInTheCornerOfThePrimaryScreen() {
         QFETCH(QPoint, origin);
         QFETCH(int, height);
         QFETCH(int, workArea);
+        QFETCH(int, barOnTop);
         QFETCH(Position, expected);
-        const PrimaryScreen screen = screenAt(origin, workArea, 1024);
+        const PrimaryScreen screen = screenAt(origin, workArea, 1024, barOnTop);
         const Position at = docked(216, height, screen);
         QCOMPARE(at, expected);
         QVERIFY(isDocked(QRect(at.left, at.top, 216, height), screen));
@@ -56,6 +70,7 @@ private slots:
         QTest::addColumn<int>("top"); // in the primary screen's frame
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("workArea");
+        QTest::addColumn<int>("barOnTop");
         QTest::addColumn<int>("newHeight");
         QTest::addColumn<int>("newTop"); // in the primary screen's frame
         QTest::addColumn<bool>("fullView");
@@ -83,43 +98,53 @@ private slots:
              d - 586, false},
             {"work area under 586: top above the screen", 460, 40, 500, 586, -86, true},
         };
-        // The same arithmetic wherever the primary screen stands, shifted by its origin.
+        // The same arithmetic wherever the primary screen stands, shifted by its origin, and
+        // below a bar at the top, shifted by the bar: the dock line is the work area's bottom.
         for (const auto& [where, origin] : kOrigins)
-            for (const Row& row : rows)
-                QTest::addRow("%s, %s", row.name, where)
-                    << origin << row.top << row.height << row.workArea << row.newHeight
-                    << row.newTop << row.fullView;
+            for (const int bar : {0, 32})
+                for (const Row& row : rows)
+                    QTest::addRow("%s, %s%s", row.name, where, bar ? ", bar at the top" : "")
+                        << origin << bar + row.top << row.height << row.workArea << bar
+                        << row.newHeight << bar + row.newTop << row.fullView;
     }
     void switchesViews() {
         QFETCH(QPoint, origin);
         QFETCH(int, top);
         QFETCH(int, height);
         QFETCH(int, workArea);
+        QFETCH(int, barOnTop);
         QFETCH(int, newHeight);
         QFETCH(int, newTop);
         QFETCH(bool, fullView);
-        const PrimaryScreen screen = screenAt(origin, workArea, 1024);
+        const PrimaryScreen screen = screenAt(origin, workArea, 1024, barOnTop);
         QCOMPARE(toggled(origin.y() + top, height, screen, kTitle, kBody),
                  (Switch{newHeight, origin.y() + newTop, fullView}));
     }
 
     void tellsADockedStripFromAMovedOne_data() {
         QTest::addColumn<QRect>("strip");
+        QTest::addColumn<int>("barOnTop");
         QTest::addColumn<bool>("docked");
-        QTest::newRow("as created") << QRect(808, 698, 216, 40) << true;
-        QTest::newRow("minimum view") << QRect(808, 697, 216, 41) << true;
-        QTest::newRow("full view") << QRect(808, 152, 216, 586) << true;
-        QTest::newRow("one pixel left") << QRect(807, 698, 216, 40) << false;
-        QTest::newRow("one pixel up") << QRect(808, 697, 216, 40) << false;
+        QTest::newRow("as created") << QRect(808, 698, 216, 40) << 0 << true;
+        QTest::newRow("minimum view") << QRect(808, 697, 216, 41) << 0 << true;
+        QTest::newRow("full view") << QRect(808, 152, 216, 586) << 0 << true;
+        QTest::newRow("one pixel left") << QRect(807, 698, 216, 40) << 0 << false;
+        QTest::newRow("one pixel up") << QRect(808, 697, 216, 40) << 0 << false;
         QTest::newRow("on the screen's bottom, below the dock line")
-            << QRect(808, 728, 216, 40) << false;
+            << QRect(808, 728, 216, 40) << 0 << false;
         QTest::newRow("in the corner of the screen left of the primary")
-            << QRect(808 - 1280, 698, 216, 40) << false;
+            << QRect(808 - 1280, 698, 216, 40) << 0 << false;
+        QTest::newRow("bar at the top: on the screen's bottom")
+            << QRect(808, 728, 216, 40) << 30 << true;
+        QTest::newRow("bar at the top: full view") << QRect(808, 182, 216, 586) << 30 << true;
+        QTest::newRow("bar at the top: where a work-area height would put it")
+            << QRect(808, 698, 216, 40) << 30 << false;
     }
     void tellsADockedStripFromAMovedOne() {
         QFETCH(QRect, strip);
+        QFETCH(int, barOnTop);
         QFETCH(bool, docked);
-        QCOMPARE(isDocked(strip, screenAt(QPoint(0, 0), 738, 1024)), docked);
+        QCOMPARE(isDocked(strip, screenAt(QPoint(0, 0), 738, 1024, barOnTop)), docked);
     }
 
     void findsTheTitleStripWithinReach_data() {
@@ -133,8 +158,24 @@ private slots:
             << QRect(808, 740, 216, 40) << one << false;
         QTest::newRow("20 rows above the taskbar") << QRect(808, 718, 216, 40) << one << true;
         QTest::newRow("19 rows above the taskbar") << QRect(808, 719, 216, 40) << one << false;
-        QTest::newRow("20 columns at the right edge") << QRect(1004, 300, 216, 40) << one << true;
-        QTest::newRow("19 columns at the right edge") << QRect(1005, 300, 216, 40) << one << false;
+        // The menu button's 20 columns at the left end open the menu: no hold for a drag.
+        QTest::newRow("40 columns at the right edge: the button and 20 of the title")
+            << QRect(984, 300, 216, 40) << one << true;
+        QTest::newRow("39 columns at the right edge: the button and 19 of the title")
+            << QRect(985, 300, 216, 40) << one << false;
+        QTest::newRow("21 columns at the right edge: the button and one of the title")
+            << QRect(1003, 300, 216, 40) << one << false;
+        QTest::newRow("20 columns at the right edge: the button alone")
+            << QRect(1004, 300, 216, 40) << one << false;
+        QTest::newRow("21 columns at the right edge of a 1280 px screen, full view")
+            << QRect(1259, 742, 216, 586) << QList<QRect>{QRect(0, 0, 1280, 800)} << false;
+        QTest::newRow("21 columns at the right edge of a 1280 px screen, minimum view")
+            << QRect(1259, 300, 216, 41) << QList<QRect>{QRect(0, 0, 1280, 800)} << false;
+        QTest::newRow("40 columns at the right edge of a 1280 px screen, full view")
+            << QRect(1240, 100, 216, 586) << QList<QRect>{QRect(0, 0, 1280, 800)} << true;
+        QTest::newRow("the button on one screen, 20 title columns on its right neighbour")
+            << QRect(1004, 300, 216, 40)
+            << QList<QRect>{QRect(0, 0, 1024, 768), QRect(1024, 0, 1280, 800)} << true;
         QTest::newRow("20 columns at the left edge") << QRect(-196, 300, 216, 40) << one << true;
         QTest::newRow("19 columns at the left edge") << QRect(-197, 300, 216, 40) << one << false;
         QTest::newRow("20 rows at the top") << QRect(300, -20, 216, 40) << one << true;
@@ -150,6 +191,11 @@ private slots:
             << QRect(1500, 800, 216, 40) << two << false;
         QTest::newRow("across the seam, 20 columns on the right")
             << QRect(1084, 100, 216, 40) << two << true;
+        QTest::newRow("across the seam, the button and 20 columns on the left")
+            << QRect(1240, 100, 216, 40) << two << true;
+        QTest::newRow("across the seam, the button and 19 columns on the left, 19 on the right")
+            << QRect(1241, 100, 216, 40)
+            << QList<QRect>{QRect(0, 0, 1280, 1024), QRect(1280, 0, 19, 738)} << false;
         QTest::newRow("no screen at all") << QRect(808, 698, 216, 40) << QList<QRect>{} << false;
     }
     void findsTheTitleStripWithinReach() {

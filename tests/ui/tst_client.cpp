@@ -21,7 +21,7 @@ private slots:
             seen << QString("ticker %1").arg(TickerForm->isVisible() ? "shown" : "hidden");
             seen << QString("settings %1").arg(Form1->isVisible() ? "shown" : "hidden");
             seen << QString("log %1").arg(logForm->isVisible() ? "shown" : "hidden");
-            const int d = TTickerForm::workAreaHeight();
+            const int d = TTickerForm::primaryScreen().dockLine();
             seen << QString("docked %1").arg(TickerForm->y() == d - 40 ? "yes" : "no");
             TickerForm->MIExitClick(nullptr);
         });

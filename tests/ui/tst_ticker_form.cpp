@@ -365,7 +365,7 @@ private slots:
         TTickerForm form(testing::kQuietTicker);
         form.show(); // runs PrepareTicker
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const int d = TTickerForm::workAreaHeight();
+        const int d = TTickerForm::primaryScreen().dockLine();
         QCOMPARE(form.geometry(), QRect(screen.width() - 216, d - 40, 216, 40));
         struct Expected {
             int height;
@@ -429,8 +429,17 @@ private slots:
             << corner - QPoint(300, 19) << 41 << true;
         QTest::newRow("20 rows of the title above the work area's bottom")
             << corner - QPoint(300, 20) << 41 << false;
-        QTest::newRow("19 columns at the right edge") << corner - QPoint(19, 300) << 40 << true;
-        QTest::newRow("20 columns at the right edge") << corner - QPoint(20, 300) << 40 << false;
+        // The menu button's columns at the left end are no hold: a press there opens the menu.
+        QTest::newRow("the button and one column of the title at the right edge")
+            << corner - QPoint(21, 300) << 40 << true;
+        QTest::newRow("the button and one column of the title, full view")
+            << corner - QPoint(21, 586) << 586 << true;
+        QTest::newRow("the button and 19 columns of the title at the right edge")
+            << corner - QPoint(39, 300) << 41 << true;
+        QTest::newRow("the button and 20 columns of the title at the right edge")
+            << corner - QPoint(40, 300) << 40 << false;
+        QTest::newRow("the button and 20 columns of the title, full view")
+            << corner - QPoint(40, 586) << 586 << false;
         QTest::newRow("full view, its title above the screen, its body on it")
             << QPoint(100, area.top() - 30) << 586 << true;
         QTest::newRow("full view, 20 rows of its title on the screen")

@@ -69,8 +69,12 @@ check "the resolution drops: the full view docks in the smaller corner" "584 14 
     "$(settle "584 14 216 586")"
 set_mode 1024x768
 taskbar_on top 1024 768
-check "a taskbar at the top: the full view's bottom 30 px above the screen's" "808 152 216 586" \
-    "$(settle "808 152 216 586")"
+check "a taskbar at the top: the full view stays on the screen's bottom" "808 182 216 586" \
+    "$(settle "808 182 216 586")"
+set_mode 800x600
+check "the resolution drops under the top taskbar: the full view docks on its bottom" \
+    "584 14 216 586" "$(settle "584 14 216 586")"
+set_mode 1024x768
 taskbar_off 1024 768
 check "the top taskbar goes: the full view follows" "808 182 216 586" "$(settle "808 182 216 586")"
 double_click 988 192

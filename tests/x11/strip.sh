@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real ticker on a real X server (Xvfb) with a real window manager (openbox) and a
-# dock window that reserves a 30 px taskbar, first at the bottom, then at the top. The
+# dock window that reserves a 30 px taskbar, first at the bottom, then at the top (the strip
+# stands on the work area's bottom either way). The
 # ticker is built to fetch its info file from 127.0.0.1:PORT, where this script serves
 # INFO-FILE.
 #   strip.sh QUARVEL X11-DOCK PORT INFO-FILE
@@ -90,9 +91,13 @@ end_session
 
 # --- taskbar at the top --------------------------------------------------------------------
 start_session top
-check "top taskbar: the strip's bottom stands 30 px above the screen's bottom" "808 698 216 40" "$(settle "808 698 216 40")"
-double_click $((808 + 180)) $((698 + 10))
-check "top taskbar: the full view stands on the dock line" "808 152 216 586" "$(settle "808 152 216 586")"
+check "top taskbar: the strip stands on the work area's bottom, the screen's" "808 728 216 40" \
+    "$(settle "808 728 216 40")"
+double_click $((808 + 180)) $((728 + 10))
+check "top taskbar: the full view stands on the dock line" "808 182 216 586" "$(settle "808 182 216 586")"
+double_click $((808 + 180)) $((182 + 10))
+check "top taskbar: back to the minimum view on the dock line" "808 727 216 41" \
+    "$(settle "808 727 216 41")"
 end_session
 
 finish

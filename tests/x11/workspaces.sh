@@ -46,9 +46,17 @@ xdotool windowmove "$id" 808 900
 check "placed below the screen, it docks again" "808 698 216 40" "$(settle "808 698 216 40")"
 xdotool windowmove "$id" 400 745
 check "placed under the taskbar, it docks again" "808 698 216 40" "$(settle "808 698 216 40")"
-xdotool windowmove "$id" 1000 300
+xdotool windowmove "$id" 984 300
 sleep 1
-check "placed with 24 columns of its title on the screen, it stays" "1000 300 216 40" "$(geometry)"
+check "placed with the menu button and 20 columns of its title on the screen, it stays" \
+    "984 300 216 40" "$(geometry)"
+# The menu button opens the menu and moves nothing: a strip showing little more is out of reach.
+xdotool windowmove "$id" 1003 300
+check "placed with the menu button and one column of its title on the screen, it docks again" \
+    "808 698 216 40" "$(settle "808 698 216 40")"
+xdotool windowmove "$id" 1014 300
+check "asked to stand 10 columns from the right edge, it docks again" "808 698 216 40" \
+    "$(settle "808 698 216 40")"
 xdotool windowmove "$id" 400 300
 check "placed in the open, it stays" "400 300 216 40" "$(settle "400 300 216 40")"
 xdotool mousemove 580 310 mousedown 1
@@ -58,6 +66,18 @@ check "dragged below the work area, it waits for the button to be released" "400
     "$(geometry)"
 xdotool mouseup 1
 check "released there, it docks again" "808 698 216 40" "$(settle "808 698 216 40")"
+double_click 988 708
+check "the full view, docked" "808 152 216 586" "$(settle "808 152 216 586")"
+xdotool windowmove "$id" 1003 100
+check "the full view with the button and one title column on the screen docks again" \
+    "808 152 216 586" "$(settle "808 152 216 586")"
+xdotool windowmove "$id" 984 100
+sleep 1
+check "the full view with the button and 20 title columns on the screen stays" \
+    "984 100 216 586" "$(geometry)"
+xdotool windowmove "$id" 808 152
+double_click 988 162
+check "back to the minimum view, docked" "808 697 216 41" "$(settle "808 697 216 41")"
 
 check "the strip is on all desktops" "4294967295" "$(desktop_of "$id")"
 check "wmctrl lists it on every desktop" "-1" \

@@ -1,0 +1,306 @@
+// The work areas on X11, worked out as desktops do: the monitors RandR lists, each less the
+// struts (EWMH _NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT) that the managed windows reserve,
+// or the window manager's own: per monitor where it gives them (_GTK_WORKAREAS_Dn), and its
+// _NET_WORKAREA where there is one monitor.
+#include "WindowState.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QSet>
+#include <QTimer>
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "WorkArea.h"
+#include "X11Properties.h"
+
+namespace {
+
+namespace x11 = quarvel::x11;
+using quarvel::desktop::Strut;
+
+xcb_connection_t* connection() {
+    // Other platforms may offer the X11 interface too (offscreen does), without a connection.
+    auto* native =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return native ? native->connection() : nullptr;
+}
+
+xcb_screen_t* rootScreen(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+}
+
+struct Monitor {
+    QRect geometry; // in the server's pixels
+    bool primary = false;
+};
+
+// The monitors as RandR (1.5) lists them; the whole root window where it lists none.
+QList<Monitor> monitors(xcb_connection_t* c, xcb_window_t root, QSize rootSize) {
+    QList<Monitor> result;
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (randr && randr->present) {
+        auto* version = xcb_randr_query_version_reply(
+            c, xcb_randr_query_version(c, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION),
+            nullptr);
+        const bool hasMonitors =
+            version && (version->major_version > 1 ||
+                        (version->major_version == 1 && version->minor_version >= 5));
+        std::free(version);
+        if (hasMonitors) {
+            auto* reply =
+                xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr);
+            if (reply) {
+                for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem;
+                     xcb_randr_monitor_info_next(&it))
+                    result.append({QRect(it.data->x, it.data->y, it.data->width, it.data->height),
+                                   it.data->primary != 0});
+                std::free(reply);
+            }
+        }
+    }
+    if (result.isEmpty())
+        result.append({QRect(QPoint(0, 0), rootSize), true});
+    return result;
+}
+
+// The struts of the windows the window manager manages.
+QList<Strut> struts(xcb_connection_t* c, xcb_window_t root, QSize rootSize) {
+    const QList<uint32_t> clients = x11::values(c, root, x11::atom(c, "_NET_CLIENT_LIST"));
+    const xcb_atom_t partialName = x11::atom(c, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t wholeName = x11::atom(c, "_NET_WM_STRUT");
+    QList<Strut> result;
+    for (const uint32_t client : clients) {
+        const auto strut = quarvel::desktop::strutOf(x11::values(c, client, partialName),
+                                                     x11::values(c, client, wholeName), rootSize);
+        if (strut)
+            result.append(*strut);
+    }
+    return result;
+}
+
+uint32_t currentDesktop(xcb_connection_t* c, xcb_window_t root) {
+    const QList<uint32_t> current = x11::values(c, root, x11::atom(c, "_NET_CURRENT_DESKTOP"));
+    return current.isEmpty() ? 0 : current.first();
+}
+
+// The window manager's work area of the current desktop, if it sets one.
+QRect managersWorkArea(xcb_connection_t* c, xcb_window_t root) {
+    const QList<uint32_t> all = x11::values(c, root, x11::atom(c, "_NET_WORKAREA"));
+    const qsizetype at = 4 * qsizetype(currentDesktop(c, root));
+    if (all.size() < at + 4)
+        return {};
+    return QRect(int(all[at]), int(all[at + 1]), int(all[at + 2]), int(all[at + 3]));
+}
+
+// The work areas the window manager gives per monitor for the current desktop, where it
+// says it does (GNOME's does, as _GTK_WORKAREAS_D0 and on; its top bar is no window and
+// reserves no strut).
+xcb_atom_t perMonitorName(xcb_connection_t* c, xcb_window_t root) {
+    const QByteArray name = "_GTK_WORKAREAS_D" + QByteArray::number(currentDesktop(c, root));
+    return x11::atom(c, name.constData());
+}
+QList<uint32_t> managersWorkAreasPerMonitor(xcb_connection_t* c, xcb_window_t root) {
+    const QList<uint32_t> supported = x11::values(c, root, x11::atom(c, "_NET_SUPPORTED"));
+    if (!supported.contains(x11::atom(c, "_GTK_WORKAREAS")))
+        return {};
+    return x11::values(c, root, perMonitorName(c, root));
+}
+
+// From the server's pixels to Qt's: a screen's top-left corner is the same in both, its
+// size is divided by the screen's device pixel ratio.
+QRect toQt(const QRect& native, const QRect& monitor) {
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry().topLeft() != monitor.topLeft())
+            continue;
+        const qreal ratio = screen->devicePixelRatio();
+        if (ratio == 1.0)
+            return native;
+        const QPointF offset = QPointF(native.topLeft() - monitor.topLeft()) / ratio;
+        return QRectF(QPointF(monitor.topLeft()) + offset, QSizeF(native.size()) / ratio)
+            .toAlignedRect();
+    }
+    return native;
+}
+
+// Follows what changes the work areas beyond Qt's screens: the struts of every managed
+// window, the list of managed windows, the window manager's work areas and the current
+// desktop. A change is looked at a moment later, once a burst of them has passed, and
+// reported only when the work areas came out different.
+class WorkAreaWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit WorkAreaWatch(xcb_connection_t* c)
+        : QObject(qGuiApp), m_connection(c), m_root(rootScreen(c)->root),
+          m_clientList(x11::atom(c, "_NET_CLIENT_LIST")), m_workArea(x11::atom(c, "_NET_WORKAREA")),
+          m_currentDesktop(x11::atom(c, "_NET_CURRENT_DESKTOP")),
+          m_partial(x11::atom(c, "_NET_WM_STRUT_PARTIAL")), m_whole(x11::atom(c, "_NET_WM_STRUT")) {
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(50);
+        connect(&m_settle, &QTimer::timeout, this, [this] { look(); });
+        selectPropertyChanges(m_root);
+        watchClients();
+        m_perMonitor = perMonitorName(c, m_root);
+        m_last = quarvel::workAreas();
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~WorkAreaWatch() override {
+        if (auto* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    void add(QObject* context, std::function<void()> changed) {
+        m_watchers.push_back({context, std::move(changed)});
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window == m_root) {
+            if (notify->atom == m_clientList) {
+                m_clientsChanged = true;
+                m_settle.start();
+            } else if (notify->atom == m_workArea || notify->atom == m_currentDesktop ||
+                       notify->atom == m_perMonitor) {
+                m_settle.start();
+            }
+        } else if (notify->atom == m_partial || notify->atom == m_whole) {
+            m_settle.start();
+        }
+        return false;
+    }
+
+private:
+    // Adds property changes to what this program hears of a window, keeping what it hears
+    // already (Qt listens to the root window too).
+    void selectPropertyChanges(xcb_window_t window) {
+        auto* attributes = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
+        if (!attributes)
+            return; // gone already
+        const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        std::free(attributes);
+        xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
+    }
+
+    // Any managed window may reserve a strut at any time: listen to each new one.
+    void watchClients() {
+        const QList<uint32_t> clients = x11::values(m_connection, m_root, m_clientList);
+        QSet<uint32_t> now(clients.begin(), clients.end());
+        for (const uint32_t client : clients)
+            if (!m_clients.contains(client))
+                selectPropertyChanges(client);
+        m_clients = std::move(now);
+        xcb_flush(m_connection);
+    }
+
+    void look() {
+        if (std::exchange(m_clientsChanged, false))
+            watchClients();
+        m_perMonitor = perMonitorName(m_connection, m_root); // the current desktop's
+        const quarvel::WorkAreas now = quarvel::workAreas();
+        if (now.primaryScreen == m_last.primaryScreen &&
+            now.primaryWorkArea == m_last.primaryWorkArea && now.all == m_last.all)
+            return;
+        m_last = now;
+        std::erase_if(m_watchers, [](const Watcher& w) { return w.context.isNull(); });
+        const auto watchers = m_watchers; // a watcher may add another
+        for (const Watcher& watcher : watchers)
+            if (watcher.context)
+                watcher.changed();
+    }
+
+    struct Watcher {
+        QPointer<QObject> context;
+        std::function<void()> changed;
+    };
+
+    xcb_connection_t* const m_connection;
+    const xcb_window_t m_root;
+    const xcb_atom_t m_clientList, m_workArea, m_currentDesktop, m_partial, m_whole;
+    xcb_atom_t m_perMonitor = XCB_ATOM_NONE;
+    QTimer m_settle;
+    QSet<uint32_t> m_clients;
+    bool m_clientsChanged = false;
+    quarvel::WorkAreas m_last;
+    std::vector<Watcher> m_watchers;
+};
+
+const char* const kWatchName = "quarvel-work-area-watch";
+
+} // namespace
+
+namespace quarvel {
+
+WorkAreas workAreas() {
+    xcb_connection_t* c = connection();
+    if (!c)
+        return screenWorkAreas();
+    const xcb_screen_t* screen = rootScreen(c);
+    const xcb_window_t root = screen->root;
+    const QSize rootSize(screen->width_in_pixels, screen->height_in_pixels);
+
+    const QList<Monitor> all = monitors(c, root, rootSize);
+    // The primary monitor is the one Qt takes for its primary screen; RandR's own mark, or
+    // the first, where Qt's cannot be matched.
+    qsizetype primary = -1;
+    if (const QScreen* qtPrimary = QGuiApplication::primaryScreen())
+        for (qsizetype i = 0; i < all.size() && primary < 0; ++i)
+            if (all[i].geometry.topLeft() == qtPrimary->geometry().topLeft())
+                primary = i;
+    for (qsizetype i = 0; i < all.size() && primary < 0; ++i)
+        if (all[i].primary)
+            primary = i;
+    if (primary < 0)
+        primary = 0;
+
+    const QList<Strut> reserved = struts(c, root, rootSize);
+    // The window manager knows of reservations that are no window's struts (a shell's own
+    // bars): its work area per monitor is taken where it gives one, and with one monitor its
+    // work area is that monitor's. With several, that is one rectangle over all of them, and
+    // says nothing about each.
+    const QList<uint32_t> perMonitor = managersWorkAreasPerMonitor(c, root);
+    const QRect managers = all.size() == 1 ? managersWorkArea(c, root) : QRect();
+
+    WorkAreas areas;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QRect monitor = all[i].geometry;
+        QRect area = desktop::listedWorkArea(monitor, perMonitor).value_or(QRect());
+        if (area.isEmpty())
+            area = monitor.intersected(managers);
+        if (area.isEmpty())
+            area = desktop::workArea(monitor, rootSize, reserved);
+        if (i == primary) {
+            areas.primaryScreen = toQt(monitor, monitor);
+            areas.primaryWorkArea = toQt(area, monitor);
+            areas.all.prepend(areas.primaryWorkArea);
+        } else {
+            areas.all.append(toQt(area, monitor));
+        }
+    }
+    return areas;
+}
+
+void watchWorkAreas(QObject* context, std::function<void()> changed) {
+    xcb_connection_t* c = connection();
+    if (!c || !context)
+        return;
+    auto* watch = static_cast<WorkAreaWatch*>(
+        qGuiApp->findChild<QObject*>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly));
+    if (!watch) {
+        watch = new WorkAreaWatch(c);
+        watch->setObjectName(QLatin1String(kWatchName));
+    }
+    watch->add(context, std::move(changed));
+}
+
+} // namespace quarvel

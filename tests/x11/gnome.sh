@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The strip on GNOME Shell's Wayland session, headless, through XWayland: GNOME's top bar
+# takes the top 32 rows of the screen, and the strip stands on the work area's bottom, which
+# is the screen's, in both views; on one monitor and on the primary one of two. GNOME Shell
+# runs inside a session bus of its own (dbus-run-session) and talks to a private stand-in
+# for the system bus.
+#   gnome.sh QUARVEL
+set -u
+quarvel=$1
+
+# Mutter puts XWayland's sockets in /tmp/.X11-unix and refuses a folder there that not every
+# user may write to (as any desktop system has it). Where a container made it otherwise, the
+# test runs in a mount namespace of its own with a private folder there.
+if [ -z "${QUARVEL_GNOME_PRIVATE_X11_UNIX:-}" ] && [ -d /tmp/.X11-unix ] &&
+    [ "$(stat -c %a /tmp/.X11-unix)" != 1777 ]; then
+    if ! unshare --mount --propagation private true 2>/dev/null; then
+        echo "Bail out! /tmp/.X11-unix is not writable for all users, and no private one can" \
+            "be made (unshare --mount is not allowed): run as root, or chmod 1777 /tmp/.X11-unix"
+        exit 1
+    fi
+    export QUARVEL_GNOME_PRIVATE_X11_UNIX=1
+    exec unshare --mount --propagation private bash "$0" "$@"
+fi
+if [ -n "${QUARVEL_GNOME_PRIVATE_X11_UNIX:-}" ]; then
+    mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix ||
+        { echo "Bail out! no private /tmp/.X11-unix could be mounted"; exit 1; }
+fi
+
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/displays.sh"
+
+use_home gnome # a runtime folder of its own, where GNOME puts its sockets and X authority
+
+# The system bus GNOME Shell asks for things it may go without (logind, accounts, network):
+# a private bus that anyone on it may use, and that nothing else answers on.
+cat >"$here/system-bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=$here/system-bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+  </policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$here/system-bus.conf" --nofork >"$here/system-bus.log" 2>&1 &
+pids+=($!)
+wait_for test -S "$here/system-bus" || bail "the private system bus did not start"
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$here/system-bus"
+
+x_display() {
+    sed -n 's/.*Using public X11 display \(:[0-9][0-9]*\).*/\1/p' "$here/gnome-shell.log" | head -n 1
+}
+x_display_known() { [ -n "$(x_display)" ]; }
+shell_pid() { pgrep -P "$session" -x gnome-shell; }
+workarea_is() { xprop -root "$1" 2>/dev/null | grep -q "= $2"; } # workarea_is PROPERTY VALUES
+
+# GNOME Shell with the virtual monitors given (WIDTHxHEIGHT each, the first the primary),
+# and the display set for X clients as GNOME sets it up.
+start_gnome() {
+    local monitors=()
+    for size in "$@"; do monitors+=(--virtual-monitor "$size"); done
+    dbus-run-session -- gnome-shell --headless --wayland "${monitors[@]}" \
+        >"$here/gnome-shell.log" 2>&1 &
+    session=$!
+    # GNOME Shell is stopped; its session bus then ends by itself.
+    wait_for shell_pid || bail "GNOME Shell did not start: $(tail -n 3 "$here/gnome-shell.log")"
+    shell=$(shell_pid)
+    pids+=("$shell")
+    for _ in 1 2 3; do wait_for x_display_known && break; done
+    x_display_known || bail "GNOME Shell offered no X display: $(tail -n 3 "$here/gnome-shell.log")"
+    # A Wayland session as GNOME sets it up; the ticker picks X11 through XWayland itself.
+    export DISPLAY="$(x_display)" WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland
+    XAUTHORITY="$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)"
+    export XAUTHORITY
+    [ -n "$XAUTHORITY" ] || bail "GNOME Shell left no X authority file in $XDG_RUNTIME_DIR"
+}
+stop_gnome() {
+    stop_ticker
+    kill "$shell"
+    wait "$session" 2>/dev/null
+}
+
+# --- one monitor ------------------------------------------------------------------------------
+start_gnome 1280x800
+for _ in 1 2 3; do wait_for workarea_is _NET_WORKAREA "0, 32, 1280, 768" && break; done
+workarea_is _NET_WORKAREA "0, 32, 1280, 768" ||
+    bail "GNOME Shell's top bar reserved no work area: $(xprop -root _NET_WORKAREA 2>&1)"
+
+start_ticker
+check "under GNOME's top bar the strip stands on the work area's bottom" "1064 760 216 40" \
+    "$(settle "1064 760 216 40")"
+double_click $((1064 + 180)) $((760 + 10))
+check "the full view stands on it too" "1064 214 216 586" "$(settle "1064 214 216 586")"
+double_click $((1064 + 180)) $((214 + 10))
+check "back to the minimum view on it" "1064 759 216 41" "$(settle "1064 759 216 41")"
+kill -0 "$ticker" 2>/dev/null
+check "the ticker is still running" "0" "$?"
+stop_gnome
+
+# --- two monitors -----------------------------------------------------------------------------
+# The top bar stands on the primary monitor alone; GNOME's window manager says so per monitor
+# (_GTK_WORKAREAS_D0), its _NET_WORKAREA is one rectangle over both.
+use_home gnome-two
+start_gnome 1280x800 1024x768
+two_areas="0, 32, 1280, 768, 1280, 0, 1024, 768"
+for _ in 1 2 3; do wait_for workarea_is _GTK_WORKAREAS_D0 "$two_areas" && break; done
+workarea_is _GTK_WORKAREAS_D0 "$two_areas" ||
+    bail "GNOME Shell gave no work areas per monitor: $(xprop -root _GTK_WORKAREAS_D0 2>&1)"
+start_ticker
+check "two monitors: the strip stands on the primary's work area's bottom" "1064 760 216 40" \
+    "$(settle "1064 760 216 40")"
+double_click $((1064 + 180)) $((760 + 10))
+check "two monitors: the full view stands on it too" "1064 214 216 586" \
+    "$(settle "1064 214 216 586")"
+kill -0 "$ticker" 2>/dev/null
+check "the ticker is still running" "0" "$?"
+
+finish

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The strip on two monitors of one X screen (RandR monitors on Xvfb, with openbox), where the
+# window manager's single work area says nothing about each monitor: a stand-in taskbar
+# reserves a strut on one monitor alone, and the strip stands above it when it is on the
+# primary one, follows when it goes, and docks again when left under it.
+#   monitors.sh QUARVEL X11-DOCK
+set -u
+quarvel=$1
+dock=$2
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/displays.sh"
+
+# A taskbar along part of a monitor's edge: taskbar_on NAME bottom|top HEIGHT X WIDTH EDGE [whole]
+taskbar_on() {
+    local name=$1
+    shift
+    "$dock" "$@" >"$here/$name.out" &
+    pids+=($!)
+    eval "$name=$!"
+    wait_for grep -q ready "$here/$name.out" || bail "the taskbar $name did not appear"
+}
+taskbar_off() { # taskbar_off NAME
+    local pid=${!1}
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+}
+
+use_home monitors
+# 1824 × 768: the primary monitor 1024 × 768 on the left, a second one of 800 × 600 right of
+# it, tops aligned.
+start_display 1824x768
+output=$(xrandr | awk '$2 == "connected" { print $1; exit }')
+[ -n "$output" ] || bail "Xvfb offers no RandR output"
+xrandr --setmonitor quarvel-left 1024/271x768/203+0+0 "$output" >/dev/null &&
+    xrandr --setmonitor quarvel-right 800/211x600/159+1024+0 none >/dev/null &&
+    xrandr --output "$output" --primary >/dev/null || bail "RandR took no monitors"
+start_openbox
+start_ticker
+check "docked in the primary monitor's corner" "808 728 216 40" "$(settle "808 728 216 40")"
+
+# --- a taskbar on the primary monitor alone ---------------------------------------------------
+taskbar_on primary_bar bottom 30 0 1024
+check "a taskbar on the primary monitor: the strip stands above it" "808 698 216 40" \
+    "$(settle "808 698 216 40")"
+double_click 988 708
+check "the full view stands above it" "808 152 216 586" "$(settle "808 152 216 586")"
+double_click 988 162
+check "back to the minimum view above it" "808 697 216 41" "$(settle "808 697 216 41")"
+xdotool windowmove "$id" 400 745
+check "placed under that taskbar, it docks again above it" "808 697 216 41" \
+    "$(settle "808 697 216 41")"
+taskbar_off primary_bar
+check "the taskbar goes: the strip follows to the monitor's bottom" "808 727 216 41" \
+    "$(settle "808 727 216 41")"
+
+# --- the older whole-edge strut ---------------------------------------------------------------
+taskbar_on old_bar bottom 40 0 1024 768 whole
+check "a taskbar with only the older strut: the strip stands above it" "808 687 216 41" \
+    "$(settle "808 687 216 41")"
+taskbar_off old_bar
+check "it goes: the strip follows" "808 727 216 41" "$(settle "808 727 216 41")"
+
+# --- a bar at the top of the primary monitor --------------------------------------------------
+taskbar_on top_bar top 32 0 1024
+sleep 1
+check "a bar at the top: the strip stays on the monitor's bottom" "808 727 216 41" "$(geometry)"
+xdotool windowmove "$id" 400 10
+check "placed under the top bar, it docks again" "808 727 216 41" "$(settle "808 727 216 41")"
+taskbar_off top_bar
+
+# --- a taskbar on the other monitor -----------------------------------------------------------
+# Struts count from the screen's edges: on the right monitor, whose bottom lies 168 rows
+# above the screen's, a 30 px taskbar reserves 198 rows of those columns. The window
+# manager's single work area then ends 198 rows above the screen's bottom on every monitor;
+# the primary monitor's own work area is untouched.
+taskbar_on right_bar bottom 30 1024 800 600
+sleep 1
+check "a taskbar on the other monitor leaves the docked strip where it is" "808 727 216 41" \
+    "$(geometry)"
+xdotool windowmove "$id" 1300 580
+check "placed under the other monitor's taskbar, it docks again on the primary" \
+    "808 727 216 41" "$(settle "808 727 216 41")"
+xdotool windowmove "$id" 1300 400
+sleep 1
+check "placed in the open on the other monitor, it stays" "1300 400 216 41" "$(geometry)"
+taskbar_off right_bar
+kill -0 "$ticker" 2>/dev/null
+check "the ticker is still running" "0" "$?"
+
+finish
