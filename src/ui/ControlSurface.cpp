@@ -15,7 +15,16 @@ namespace {
 
 QAccessibleInterface* accessibleSurface(const QString&, QObject* object) {
     auto* surface = qobject_cast<ControlSurface*>(object);
-    return surface ? new ControlSurfaceAccessible(surface, surface->controls()) : nullptr;
+    if (!surface)
+        return nullptr;
+    return new ControlSurfaceAccessible(surface, surface->controls(), [surface] {
+        return surface->hasFocus() ? surface->focusedControl() : nullptr;
+    });
+}
+
+// Around a control: the focus frame, a pixel outside its box.
+QRect focusFrameOf(const GraphicControl& control) {
+    return control.bounds().adjusted(-1, -1, 1, 1);
 }
 
 } // namespace
@@ -110,6 +119,14 @@ void ControlSurface::paintEvent(QPaintEvent* event) {
         const QRect area = event->rect();
         painter.setClipRect(area);
         paintControls(painter, area, m_controls.size());
+        if (hasFocus() && m_focused) {
+            // Dots over white, seen on any background: the pictures are dark and light.
+            const QRect frame = focusFrameOf(*m_focused).adjusted(0, 0, -1, -1);
+            painter.setPen(QPen(Qt::white, 1));
+            painter.drawRect(frame);
+            painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+            painter.drawRect(frame);
+        }
     });
 }
 
@@ -163,6 +180,11 @@ void ControlSurface::accessibleNameChanged(const GraphicControl* control, const 
 
 void ControlSurface::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // A focused control that the new size leaves out gives the keyboard to the first one.
+    if (m_focused && !isInside(event->size(), *m_focused)) {
+        const QList<GraphicControl*> chain = focusChain();
+        setFocusedControl(chain.isEmpty() ? nullptr : chain.first());
+    }
     if (!QAccessible::isActive() || !event->oldSize().isValid())
         return;
     ControlSurfaceAccessible* surface = accessibleOf(this);
@@ -177,6 +199,64 @@ void ControlSurface::resizeEvent(QResizeEvent* event) {
         if (QAccessibleInterface* changed = surface->interfaceOf(control))
             present(changed, inside);
     }
+}
+
+// --- the keyboard --------------------------------------------------------------------------
+
+QList<GraphicControl*> ControlSurface::focusChain() const {
+    QList<GraphicControl*> chain;
+    for (GraphicControl* control : m_controls)
+        if ((control->OnClick || control->OnPress) && !control->accessibleName().isEmpty() &&
+            isInside(size(), *control))
+            chain.append(control);
+    return inReadingOrder(chain);
+}
+
+void ControlSurface::setFocusedControl(GraphicControl* control) {
+    if (control == m_focused)
+        return;
+    updateFocusFrame();
+    m_focused = control;
+    updateFocusFrame();
+    tellFocus();
+}
+
+void ControlSurface::updateFocusFrame() {
+    if (m_focused)
+        update(focusFrameOf(*m_focused));
+}
+
+void ControlSurface::tellFocus() {
+    if (!hasFocus() || !m_focused || !QAccessible::isActive())
+        return;
+    if (ControlSurfaceAccessible* surface = accessibleOf(this))
+        if (QAccessibleInterface* focused = surface->interfaceOf(m_focused))
+            tell(focused, QAccessible::Focus);
+}
+
+bool ControlSurface::focusNextPrevChild(bool next) {
+    const QList<GraphicControl*> chain = focusChain();
+    if (chain.isEmpty())
+        return false;
+    qsizetype at = chain.indexOf(m_focused);
+    if (at < 0)
+        at = next ? chain.size() - 1 : 0;
+    setFocusedControl(chain[(at + (next ? 1 : chain.size() - 1)) % chain.size()]);
+    return true; // the keyboard stays with the strip, going round its controls
+}
+
+void ControlSurface::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    const QList<GraphicControl*> chain = focusChain();
+    if (!chain.contains(m_focused))
+        m_focused = chain.isEmpty() ? nullptr : chain.first();
+    updateFocusFrame();
+    tellFocus();
+}
+
+void ControlSurface::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    updateFocusFrame();
 }
 
 } // namespace quarvel

@@ -39,7 +39,18 @@ public:
     // The last-created control whose box contains `at`, or none.
     GraphicControl* controlAt(const QPoint& at) const;
 
+    // The keyboard among the controls. The controls that take it are those that react to
+    // a click or a press and have something to read, inside the surface, in reading order;
+    // Tab and Shift+Tab move it along them. While the surface has the keyboard, the control
+    // that has it is framed and assistive technology hears that it has the focus.
+    QList<GraphicControl*> focusChain() const;
+    GraphicControl* focusedControl() const { return m_focused; }
+    void setFocusedControl(GraphicControl* control);
+
 protected:
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -59,6 +70,9 @@ private:
     QList<GraphicControl*> m_controls;
     // The control that took the last left press, for its click on release.
     GraphicControl* m_pressed = nullptr;
+    GraphicControl* m_focused = nullptr;
+    void updateFocusFrame();
+    void tellFocus();
 };
 
 } // namespace quarvel

@@ -16,42 +16,26 @@ bool isInside(QSize surface, const GraphicControl& control) {
 // --- the surface ------------------------------------------------------------------------
 
 ControlSurfaceAccessible::ControlSurfaceAccessible(QWidget* surface,
-                                                   const QList<GraphicControl*>& controls)
+                                                   const QList<GraphicControl*>& controls,
+                                                   FocusedControl focused)
     : QAccessibleWidget(surface, surface->isWindow() ? QAccessible::Window : QAccessible::Client),
-      m_controls(controls) {}
+      m_controls(controls), m_focused(std::move(focused)) {}
+
+QAccessibleInterface* ControlSurfaceAccessible::focusChild() const {
+    return m_focused ? interfaceOf(m_focused()) : nullptr;
+}
 
 ControlSurfaceAccessible::~ControlSurfaceAccessible() {
     for (const QAccessible::Id id : std::as_const(m_ids))
         QAccessible::deleteAccessibleInterface(id);
 }
 
-// In reading order: line by line from the top, each line from the left. A control whose
-// middle lies within the height of the first control of a line is on that line, so that a
-// content line and its price, a pixel or three apart in height, read as one line.
 QList<GraphicControl*> ControlSurfaceAccessible::seen() const {
     QList<GraphicControl*> seen;
     for (GraphicControl* control : m_controls)
         if (control->accessibleRole() != QAccessible::NoRole)
             seen.append(control);
-    std::stable_sort(seen.begin(), seen.end(),
-                     [](const GraphicControl* a, const GraphicControl* b) {
-                         return a->bounds().top() < b->bounds().top();
-                     });
-    QList<GraphicControl*> ordered;
-    for (qsizetype first = 0; first < seen.size();) {
-        const QRect line = seen[first]->bounds();
-        qsizetype end = first + 1;
-        while (end < seen.size() && seen[end]->bounds().center().y() <= line.bottom())
-            ++end;
-        QList<GraphicControl*> row = seen.mid(first, end - first);
-        std::stable_sort(row.begin(), row.end(),
-                         [](const GraphicControl* a, const GraphicControl* b) {
-                             return a->bounds().left() < b->bounds().left();
-                         });
-        ordered.append(row);
-        first = end;
-    }
-    return ordered;
+    return inReadingOrder(seen);
 }
 
 int ControlSurfaceAccessible::childCount() const {
@@ -88,15 +72,17 @@ QAccessibleInterface* ControlSurfaceAccessible::interfaceOf(const GraphicControl
         return nullptr;
     if (const auto known = m_ids.constFind(control); known != m_ids.cend())
         return QAccessible::accessibleInterface(*known);
-    auto* made = new GraphicControlAccessible(widget(), const_cast<GraphicControl*>(control));
+    auto* made =
+        new GraphicControlAccessible(widget(), const_cast<GraphicControl*>(control), m_focused);
     m_ids.insert(control, QAccessible::registerAccessibleInterface(made));
     return made;
 }
 
 // --- one control ------------------------------------------------------------------------
 
-GraphicControlAccessible::GraphicControlAccessible(QWidget* surface, GraphicControl* control)
-    : m_surface(surface), m_control(control) {}
+GraphicControlAccessible::GraphicControlAccessible(QWidget* surface, GraphicControl* control,
+                                                   ControlSurfaceAccessible::FocusedControl focused)
+    : m_surface(surface), m_control(control), m_focused(std::move(focused)) {}
 
 bool GraphicControlAccessible::isValid() const {
     return !m_surface.isNull();
@@ -140,6 +126,9 @@ QAccessible::State GraphicControlAccessible::state() const {
     state.offscreen =
         !shown || !isInside(m_surface->size(), *m_control) || m_control->accessibleName().isEmpty();
     state.linked = m_control->accessibleRole() == QAccessible::Link;
+    // What reacts to a click takes the keyboard too.
+    state.focusable = pressable();
+    state.focused = m_focused && m_focused() == m_control;
     return state;
 }
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 #include "GraphicControl.h"
 
 namespace quarvel {
@@ -16,14 +18,20 @@ namespace quarvel {
 // first asked for and live as long as this one.
 class ControlSurfaceAccessible : public QAccessibleWidget {
 public:
-    // `controls`: the surface's controls in creation order, which live as long as it does.
-    ControlSurfaceAccessible(QWidget* surface, const QList<GraphicControl*>& controls);
+    // The control that has the keyboard focus, or none.
+    using FocusedControl = std::function<const GraphicControl*()>;
+
+    // `controls`: the surface's controls in creation order, which live as long as it does;
+    // `focused` tells which of them has the keyboard focus.
+    ControlSurfaceAccessible(QWidget* surface, const QList<GraphicControl*>& controls,
+                             FocusedControl focused = {});
     ~ControlSurfaceAccessible() override;
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* childAt(int x, int y) const override;
+    QAccessibleInterface* focusChild() const override;
 
     // The interface of `control`, or none when assistive technology does not see it.
     QAccessibleInterface* interfaceOf(const GraphicControl* control) const;
@@ -32,6 +40,7 @@ private:
     QList<GraphicControl*> seen() const;
 
     const QList<GraphicControl*>& m_controls;
+    FocusedControl m_focused;
     mutable QHash<const GraphicControl*, QAccessible::Id> m_ids;
 };
 
@@ -40,7 +49,8 @@ private:
 // the control's OnPress, or its click handler, under the error policy, as a click does.
 class GraphicControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    GraphicControlAccessible(QWidget* surface, GraphicControl* control);
+    GraphicControlAccessible(QWidget* surface, GraphicControl* control,
+                             ControlSurfaceAccessible::FocusedControl focused);
 
     bool isValid() const override;
     QObject* object() const override { return nullptr; }
@@ -68,6 +78,7 @@ private:
 
     QPointer<QWidget> m_surface;
     GraphicControl* m_control;
+    ControlSurfaceAccessible::FocusedControl m_focused;
 };
 
 // Whether `control` lies, at least in part, inside a surface of size `surface`.

@@ -32,6 +32,13 @@ public:
     }
 };
 
+class GraphicControl;
+
+// `controls` in reading order: line by line from the top, each line from the left. A
+// control whose middle lies within the height of the first control of a line is on that
+// line, so that a content line and its price, a few pixels apart in height, read as one.
+QList<GraphicControl*> inReadingOrder(QList<GraphicControl*> controls);
+
 // A control drawn by its host widget, like a graphic control of a form: a rectangle, a way
 // to paint itself and the events bound to it. The host routes each mouse event to the
 // last-created control under the pointer.

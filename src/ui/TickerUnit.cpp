@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -136,14 +137,14 @@ const std::array<QString TTickerForm::*, quarvel::info::kLinkKeys.size()> kLinkT
 } // namespace
 
 TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* parent)
-    : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                 Qt::WindowDoesNotAcceptFocus),
+    : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_dependencies(std::move(dependencies)),
       m_outcomes(std::make_unique<quarvel::fetch::OutcomeWatch>()) {
     setWindowTitle(QStringLiteral("Quarvel"));
     setFont(quarvel::fontFor(FontRole::Window).font);
-    // Driven by the mouse alone: showing it leaves the keyboard where the user had it.
-    setFocusPolicy(Qt::NoFocus);
+    // Showing it leaves the keyboard where the user had it; the desktop's window switcher
+    // gives it the keyboard, for a reader who does without the mouse.
+    setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(kWidth, kCreatedHeight);
 
@@ -559,6 +560,41 @@ void TTickerForm::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // --- menu and links --------------------------------------------------------------------
+
+// --- the keyboard ----------------------------------------------------------------------
+
+void TTickerForm::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (key == Qt::Key_Escape) {
+        quarvel::giveFocusBack(windowHandle());
+    } else if (key == Qt::Key_Menu || (key == Qt::Key_F10 && shift)) {
+        guarded(this, [this] { openMenuAt(menuBesideButton()); });
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        // The control that has the keyboard does what a click on it does; the menu button
+        // opens the menu beside itself, as its press does.
+        GraphicControl* control = focusedControl();
+        if (control == Image5)
+            guarded(this, [this] { openMenuAt(menuBesideButton()); });
+        else if (control && control->OnClick)
+            guarded(this, [control] { control->OnClick(control); });
+    } else if (key == Qt::Key_Down || key == Qt::Key_Right) {
+        focusNextPrevChild(true);
+    } else if (key == Qt::Key_Up || key == Qt::Key_Left) {
+        focusNextPrevChild(false);
+    } else {
+        ControlSurface::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TTickerForm::changeEvent(QEvent* event) {
+    ControlSurface::changeEvent(event);
+    // Given the keyboard by the window switcher: the strip takes it, on its first control.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !hasFocus())
+        setFocus(Qt::ActiveWindowFocusReason);
+}
 
 void TTickerForm::Image5Click(GraphicControl*) {
     // At the pointer as it is now, not where the click was.

@@ -16,6 +16,10 @@ namespace quarvel {
 // calling it again does no harm.
 void keepOnAllDesktops(QWindow* window);
 
+// Hands the keyboard from `window` back to the window the user was in before: the topmost
+// other window on the current workspace, activated as a pager or a switcher would.
+void giveFocusBack(QWindow* window);
+
 // The desktop's work areas as windows are placed in them: each monitor less what docks and
 // panels reserve on it. Qt's own idea of it falls short where there are several monitors
 // (it is then the whole screen), so on X11 it is worked out as desktops do. Read anew at

@@ -66,6 +66,13 @@ QStringList namesHeard(QAccessible::Event type) {
     return names;
 }
 
+// The offscreen platform activates a window it shows, which gives the strip the keyboard
+// whenever it comes: the focus events that follow tell nothing of the text.
+bool heardNothingButFocus() {
+    return std::all_of(heard.cbegin(), heard.cend(),
+                       [](const Heard& one) { return one.type == QAccessible::Focus; });
+}
+
 QStringList sorted(QStringList names) {
     names.sort();
     return names;
@@ -320,6 +327,69 @@ private slots:
         QVERIFY(!showing(accessibleOf(form, "Content19")));
     }
 
+    // Given the keyboard (by the window switcher), the strip goes round the controls that
+    // react to a click, in reading order, marks the one that has it, and tells assistive
+    // technology; Enter does what a click does, Shift+F10 and the menu key open the menu
+    // beside its button.
+    void theKeyboardGoesRoundTheStrip() {
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
+        form.show();
+        form.DisplayDocument(document("line", "k"));
+        listen(true);
+        form.activateWindow();
+        QTRY_VERIFY(form.hasFocus());
+        QCOMPARE(form.focusedControl(), form.Image5);
+        QVERIFY(accessibleOf(form, "Image5")->state().focused);
+        QVERIFY(accessibleOf(form, "Image5")->state().focusable);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&form)->focusChild(),
+                 accessibleOf(form, "Image5"));
+        // In the minimum view the button is all there is to go to.
+        QTest::keyClick(&form, Qt::Key_Tab);
+        QCOMPARE(form.focusedControl(), form.Image5);
+
+        form.ToggleView();
+        const QStringList round = {"Content14", "Content15", "Content16", "Content22",
+                                   "Content23", "Content24", "Content25", "Image5"};
+        heard.clear();
+        for (const QString& name : round) {
+            QTest::keyClick(&form, Qt::Key_Tab);
+            QCOMPARE(form.focusedControl()->name(), name);
+        }
+        QCOMPARE(namesHeard(QAccessible::Focus).size(), round.size());
+        QTest::keyClick(&form, Qt::Key_Backtab);
+        QCOMPARE(form.focusedControl(), form.Content25);
+        QVERIFY(accessibleOf(form, "Content25")->state().focused);
+        QVERIFY(!accessibleOf(form, "Image5")->state().focused);
+
+        // The frame: dots around the control that has the keyboard, gone when it goes.
+        const QRect frame = form.Content25->bounds().adjusted(-1, -1, 0, 0);
+        auto dots = [&] {
+            const QImage picture = form.grab().toImage();
+            int black = 0;
+            for (int x = frame.left(); x <= frame.right(); ++x)
+                black += qGray(picture.pixel(x, frame.top())) < 64;
+            return black;
+        };
+        QVERIFY2(dots() >= frame.width() / 3, "the focused link is framed");
+        QTest::keyClick(&form, Qt::Key_Tab);
+        QCOMPARE(dots(), 0);
+
+        QTest::keyClick(&form, Qt::Key_Backtab);
+        QTest::keyClick(&form, Qt::Key_Return);
+        QCOMPARE(ticker.opened, QStringList{form.FLink8});
+
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+            QRect menu;
+            whileTheMenuIsOpen([&](QMenu* open) { menu = open->geometry(); });
+            QTest::keyClick(&form, key, modifiers);
+            QTRY_VERIFY(!menu.isNull());
+            QCOMPARE(menu.topLeft(),
+                     form.mapToGlobal(form.Image5->bounds().bottomLeft()) + QPoint(0, 1));
+        }
+    }
+
     void aLinkPressesAsItsClickDoes() {
         testing::TickerFixture ticker;
         TTickerForm& form = ticker.form();
@@ -416,7 +486,7 @@ private slots:
         QVERIFY(names.contains("a 1"));
         heard.clear();
         form.DisplayDocument(document("<b>first</b> line", "a")); // the same again
-        QVERIFY(heard.isEmpty());
+        QVERIFY(heardNothingButFocus());
         auto doc = document("second line", "a");
         doc.contents[14] = "Delivery && pick-up";
         form.DisplayDocument(doc);
@@ -427,7 +497,7 @@ private slots:
         for (int step = 0; step < 500; ++step)
             form.LMDScrollText1->advance();
         QTest::qWait(250); // and a few steps of its own timer
-        QVERIFY(heard.isEmpty());
+        QVERIFY(heardNothingButFocus());
     }
 
     void theOtherWindowsAreReachedAndNamed() {

@@ -80,11 +80,11 @@ private slots:
         QCOMPARE(form.windowTitle(), QString("Quarvel"));
         QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        // Driven by the mouse alone: it neither takes the keyboard focus nor is activated
-        // when it appears.
-        QVERIFY(form.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        // It is not activated when it appears, but takes the keyboard when the window
+        // switcher gives it.
+        QVERIFY(!form.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         QVERIFY(form.testAttribute(Qt::WA_ShowWithoutActivating));
-        QCOMPARE(form.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(form.focusPolicy(), Qt::StrongFocus);
         QCOMPARE(form.controls().size(), 45);
         QCOMPARE(form.controls().first(), form.Image1);
         QCOMPARE(form.controls().last(), form.LMDScrollText1);

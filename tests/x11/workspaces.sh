@@ -37,9 +37,32 @@ start_ticker
 sleep 1
 check "the strip leaves the active window as it was" "$(hex "$other")" "$(active_window)"
 check "the strip leaves the keyboard focus where it was" "$other" "$(xdotool getwindowfocus)"
-check "the strip asks for no keyboard input (ICCCM WM_HINTS)" "False" \
+check "the strip takes keyboard input when given it (ICCCM WM_HINTS)" "True" \
     "$(xprop -id "$id" WM_HINTS | sed -n 's/.*input focus: *//p')"
 check "the strip stands on the taskbar" "808 698 216 40" "$(settle "808 698 216 40")"
+check "the strip asks for no attention" "" \
+    "$(xprop -id "$id" _NET_WM_STATE | grep -o _NET_WM_STATE_DEMANDS_ATTENTION)"
+
+# The keyboard, for a reader without the mouse: the window switcher (openbox's Alt+Tab)
+# gives it to the strip, Escape gives it back to the window the user was in.
+xdotool key alt+Tab
+wait_for is_active "$id"
+check "Alt+Tab gives the strip the keyboard" "$(hex "$id")" "$(active_window)"
+xdotool key shift+F10
+wait_for sh -c "xdotool search --onlyvisible --class '^Quarvel$' | grep -qv '^$id\$'"
+menu=$(xdotool search --onlyvisible --class '^Quarvel$' | grep -v "^$id\$" | head -n 1)
+check "Shift+F10 opens the menu" "yes" "$([ -n "$menu" ] && echo yes || echo no)"
+if [ -n "$menu" ]; then
+    menu_top=$(xwininfo -id "$menu" | awk '/Absolute upper-left Y/{print $4}')
+    check "the menu stands above the docked strip's button, not over it" "yes" \
+        "$([ "$menu_top" -lt 698 ] && [ "$(($(xwininfo -id "$menu" | awk '/Height:/{print $2}') + menu_top))" -le 699 ] && echo yes || echo "no: top $menu_top")"
+    xdotool key Escape
+    wait_for sh -c "! xdotool search --onlyvisible --class '^Quarvel$' | grep -qv '^$id\$'"
+fi
+wait_for is_active "$id"
+xdotool key Escape
+wait_for is_active "$other"
+check "Escape gives the keyboard back to the window the user was in" "$(hex "$other")" "$(active_window)"
 
 # Window managers bend moves: the strip may be left where its title cannot be reached.
 xdotool windowmove "$id" 808 900
