@@ -190,6 +190,8 @@ private:
     void command(QObject* sender, std::function<void()> run);
     // Notes where a press happened, for a move that may follow.
     void notePress(QMouseEvent* event);
+    // Takes `size`, and tells the window manager that the window keeps it.
+    void holdSize(QSize size);
 
     const quarvel::TickerDependencies m_dependencies;
     bool m_menuOpen = false;
