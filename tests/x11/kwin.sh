@@ -48,6 +48,12 @@ for run in $(seq 20); do
     sleep 1 # the frame's fitting is over by then: what it left is what counts
     first=$(log_outer)
     [ "$run" = 1 ] && frame=$(log_frame_width)
+    if [ "$first" != "$centred" ]; then
+        # A window that large may cover the strip and its menu: the runs end here.
+        shown_as+=("$first in run $run")
+        stop_ticker
+        break
+    fi
     wmctrl -i -c "$(log_id)"
     wait_for sh -c "! xdotool search --onlyvisible --name '^Log\$'"
     open_menu
