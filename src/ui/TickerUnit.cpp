@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <array>
 #include <cstdio>
@@ -289,6 +290,7 @@ void TTickerForm::showEvent(QShowEvent* event) {
         return;
     // Stays on top, so on every workspace too; asked for before the window is mapped.
     quarvel::keepOnAllDesktops(windowHandle());
+    holdSize(size());
     guarded(this, [this] { FormShow(this); });
 }
 
@@ -497,10 +499,23 @@ void TTickerForm::ToggleView() {
     const auto next =
         quarvel::view::toggled(y(), height(), screen, Image1->height(), Image2->height());
     // Two separate changes of the window, as the user sees them: height, then top.
-    resize(width(), next.height);
+    holdSize(QSize(width(), next.height));
     move(x(), next.top);
     m_docked = quarvel::view::isDocked(geometry(), screen);
     FullView1->setText(next.fullView ? kMinimumViewCaption : kFullViewCaption);
+}
+
+void TTickerForm::holdSize(QSize size) {
+    // The window says its size is fixed (ICCCM WM_NORMAL_HINTS: minimum = maximum): window
+    // managers then offer no resizing, and tiling ones float it rather than fit it into a
+    // tile. Said on the platform window only, before the window is resized, so that the
+    // window manager takes the new size; the widget itself keeps no limits.
+    if (QWindow* window = windowHandle()) {
+        window->setMaximumSize(window->maximumSize().expandedTo(size));
+        window->setMinimumSize(size);
+        window->setMaximumSize(size);
+    }
+    resize(size);
 }
 
 void TTickerForm::Image1DblClick(GraphicControl*) {

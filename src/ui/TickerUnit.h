@@ -202,6 +202,8 @@ private:
     void command(QObject* sender, std::function<void()> run);
     // Notes where a press happened, for a move that may follow.
     void notePress(QMouseEvent* event);
+    // Takes `size`, and tells the window manager that the window keeps it.
+    void holdSize(QSize size);
 
     const quarvel::TickerDependencies m_dependencies;
     // Says on standard error when the checks' outcome changes.

@@ -31,8 +31,13 @@ void renewAutostart() {
 
 } // namespace quarvel::settings
 
+// A window of its own rather than a dialog: Qt makes a dialog with no parent the transient
+// of its hidden client leader, which window managers take for an invalid owner or for the
+// whole program, and then show the window on every workspace along with the strip. Nor
+// does it belong to the strip, which is on every workspace. Its frame is a dialog's all
+// the same: a title with a close button, and a size fixed by its size hints.
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setWindowTitle(QStringLiteral("Settings"));
     quarvel::setAccessibleWindowRole(this, QAccessible::Dialog);

@@ -9,16 +9,21 @@
 #include <QWindow>
 
 #include "Fonts.h"
+#include "FrameFit.h"
 #include "LogTime.h"
 #include "LogViewAccessible.h"
 #include "WindowRole.h"
+#include "WindowFrame.h"
 
 TlogForm* logForm = nullptr;
 
 namespace {
-// How often and how long the first showing looks for the window manager's frame.
+// How often and how long the first showing looks for the window manager's frame, and how
+// many looks must find a fitted frame unchanged before the watch ends: a window manager
+// may still change the frame once it has announced it.
 constexpr int kFrameCheckMs = 20;
 constexpr int kFrameChecks = 250;
+constexpr int kQuietChecks = 25;
 } // namespace
 
 TlogForm::TlogForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
@@ -29,7 +34,7 @@ TlogForm::TlogForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowSta
     setFont(quarvel::fontFor(quarvel::FontRole::Window).font);
     resize(kWidth, kHeight);
     m_frameWatch.setInterval(kFrameCheckMs);
-    connect(&m_frameWatch, &QTimer::timeout, this, &TlogForm::fitFrame);
+    connect(&m_frameWatch, &QTimer::timeout, this, [this] { fitFrame(true); });
     Memo1 = new quarvel::LogView(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAccessibleName(QStringLiteral("Log"));
@@ -54,14 +59,16 @@ void TlogForm::showEvent(QShowEvent* event) {
             QPoint(qMax(0, (full.width() - kWidth) / 2), qMax(0, (full.height() - kHeight) / 2));
     }
     // The size and place are the frame's. Unframed, the inside is the whole of it. A window
-    // manager frames the window only after it is mapped, and Qt learns the frame's size from
-    // the window manager's properties without telling the widget, so the first showing
-    // looks for it a while and fits the inside to it once.
+    // manager frames the window only after it is mapped, and the program is not told when
+    // the frame is done, so the first showing looks for it a while and fits the inside to
+    // it, and again if the window manager changes its frame soon after.
     m_outerPlace = QRect(place, QSize(kWidth, kHeight));
     setGeometry(m_outerPlace);
     m_frameChecks = 0;
+    m_fittedFrame.reset();
+    m_quietChecks = 0;
     m_frameWatch.start();
-    fitFrame(); // a frame known already (a platform that draws its own) is fitted at once
+    fitFrame(false); // a frame known already (a platform that draws its own) is fitted at once
 }
 
 void TlogForm::hideEvent(QHideEvent* event) {
@@ -73,19 +80,31 @@ bool TlogForm::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     if (m_frameWatch.isActive() &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        fitFrame(); // the window manager's move into its frame comes with one
+        fitFrame(false); // the window manager's move into its frame comes with one
     return handled;
 }
 
-void TlogForm::fitFrame() {
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull()) {
-        if (++m_frameChecks >= kFrameChecks)
-            m_frameWatch.stop(); // no window manager: the inside stays the whole size
+void TlogForm::fitFrame(bool tick) {
+    if (tick && ++m_frameChecks >= kFrameChecks) {
+        m_frameWatch.stop(); // with no window manager, the inside stays the whole size
         return;
     }
-    m_frameWatch.stop();
-    setGeometry(m_outerPlace.marginsRemoved(frame));
+    // A frame the window manager is still making can measure anything (a window inside a
+    // 1 × 1 frame would be fitted to twice its size): only a finished frame that can hold
+    // the window counts.
+    const std::optional<QMargins> frame = quarvel::finishedFrame(windowHandle());
+    const std::optional<QRect> inside =
+        frame ? quarvel::frame::insideOf(m_outerPlace, *frame) : std::nullopt;
+    if (!inside)
+        return;
+    if (frame == m_fittedFrame) {
+        if (tick && ++m_quietChecks >= kQuietChecks)
+            m_frameWatch.stop();
+        return;
+    }
+    m_fittedFrame = frame;
+    m_quietChecks = 0;
+    setGeometry(*inside);
 }
 
 void AddLogLine(const QString& message) {

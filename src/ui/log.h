@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 #include "LogView.h"
 
 // The Log window: what the ticker did and when, one line per event, held in memory only.
@@ -28,12 +30,16 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void fitFrame();
+    // Fits the inside so that the window with its frame fills m_outerPlace, against a frame
+    // the window manager has finished; `tick` counts the look towards the watch's end.
+    void fitFrame(bool tick);
 
     bool m_shownBefore = false;
     QRect m_outerPlace; // where the first showing puts the window, frame included
     QTimer m_frameWatch;
     int m_frameChecks = 0;
+    std::optional<QMargins> m_fittedFrame; // the frame the inside was last fitted to
+    int m_quietChecks = 0;                 // looks since then that found it unchanged
 };
 
 extern TlogForm* logForm;

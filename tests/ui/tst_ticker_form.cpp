@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include "ControlSurface.h"
 #include "Image.h"
@@ -502,6 +503,26 @@ private slots:
         const auto corner = quarvel::view::docked(216, form.height(), TTickerForm::primaryScreen());
         drag(form, QPoint(180, 10), QPoint(corner.left, corner.top) - form.pos());
         QTRY_VERIFY(form.docked());
+    }
+
+    // The window manager is told that the size is fixed in each view (minimum = maximum),
+    // before the window is first shown and at each switch before the new size is taken.
+    void sizeHintsFixTheSizeOfEachView() {
+        TTickerForm form(testing::kQuietTicker);
+        form.show();
+        const QWindow* window = form.windowHandle();
+        QVERIFY(window);
+        QCOMPARE(window->minimumSize(), QSize(216, 40));
+        QCOMPARE(window->maximumSize(), QSize(216, 40));
+        for (const int height : {586, 41, 586}) {
+            form.ToggleView();
+            QCOMPARE(form.size(), QSize(216, height));
+            QCOMPARE(window->minimumSize(), QSize(216, height));
+            QCOMPARE(window->maximumSize(), QSize(216, height));
+        }
+        // The widget itself keeps no limits.
+        QCOMPARE(form.minimumSize(), QSize(0, 0));
+        QCOMPARE(form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     }
 
     void pressOnScrollingTextOrDoubleClickThereDoesNothing() {

@@ -8,26 +8,8 @@ quarvel=$1
 port=$2
 info=$3
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/windows.sh"
 
-log_id() { xdotool search --onlyvisible --name '^Log$' 2>/dev/null | head -n 1; }
-log_shown() { [ -n "$(log_id)" ]; }
-# The Log window's outer box, frame included, as "X Y W H": the inner box from xwininfo
-# widened by the frame the window manager announces in _NET_FRAME_EXTENTS (left, right,
-# top, bottom). "unframed" while the window manager has not framed it yet.
-log_outer() {
-    local id extents
-    id=$(log_id)
-    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ,)
-    [ -n "$extents" ] || { echo unframed; return; }
-    xwininfo -id "$id" | awk -v e="$extents" 'BEGIN { split(e, f, " ") }
-        /Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
-        END { print x - f[1], y - f[3], w + f[1] + f[2], h + f[3] + f[4] }'
-}
-log_frame_width() { # the frame's left + right, so that a test can tell a frame was there
-    xprop -id "$(log_id)" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.* = //p' | tr -d , | awk '{ print $1 + $2 + $3 + $4 }'
-}
-# Waits until the Log window's outer box is "$1", then prints it (or the last one seen).
-settle_log() { settle_on log_outer "$1"; }
 # The Log window's text, copied the way a person would.
 log_text() {
     local id

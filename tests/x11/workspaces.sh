@@ -10,15 +10,13 @@ quarvel=$1
 dock=$2
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
+source "$(dirname "$0")/windows.sh"
 
 hex() { printf '0x%x' "$1"; }
 active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p'; }
 is_active() { [ "$(active_window)" = "$(hex "$1")" ]; }
-desktop_of() { xprop -id "$1" -notype _NET_WM_DESKTOP | sed -n 's/.*= *//p'; }
 on_all_desktops() { [ "$(desktop_of "$1")" = 4294967295 ]; }
 workarea_is() { xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1024, $1,"; }
-current_desktop() { xprop -root -notype _NET_CURRENT_DESKTOP | sed -n 's/.*= *//p'; }
-desktop_shown() { [ "$(current_desktop)" = "$1" ]; }
 
 # --- with a window manager --------------------------------------------------------------------
 use_home workspaces
@@ -112,6 +110,36 @@ done
 wmctrl -i -r "$id" -t 2
 wait_for on_all_desktops "$id"
 check "sent to one workspace, it goes back to all of them" "4294967295" "$(desktop_of "$id")"
+
+# The Settings window belongs to no hidden window. Belonging to the strip would put it on
+# every workspace along with the strip: it opens on the workspace the user is on.
+settings_desktop() { desktop_of "$(settings_id)"; }
+for desktop in 1 2; do
+    wmctrl -s "$desktop" && wait_for desktop_shown "$desktop"
+    open_menu
+    choose Down Down Down
+    wait_for settings_shown || bail "the Settings window did not appear"
+    settings=$(settings_id)
+    owner=$(owner_named "$settings" "$id")
+    check "on workspace $((desktop + 1)), Settings belongs to the strip or to nothing" "yes" \
+        "$([ "$owner" = nothing ] || [ "$owner" = "the strip" ] && echo yes || echo "no: $owner")"
+    check "on workspace $((desktop + 1)), Settings opens there" "$desktop" \
+        "$(settle_on settings_desktop "$desktop")"
+    wmctrl -i -c "$settings"
+    wait_for settings_hidden
+done
+
+# Its size hints fix the strip's size in each view, so that window managers offer no
+# resizing and tiling ones float it.
+check "the strip's size hints hold it at 216 x 40 (minimum = maximum)" "216 40 216 40" \
+    "$(size_limits "$id")"
+double_click 988 708
+check "a double-click opens the full view" "808 152 216 586" "$(settle "808 152 216 586")"
+check "in the full view its size hints hold it at 216 x 586" "216 586 216 586" "$(size_limits "$id")"
+double_click 988 162
+check "a double-click returns to the minimum view" "808 697 216 41" "$(settle "808 697 216 41")"
+check "back in the minimum view its size hints hold it at 216 x 41" "216 41 216 41" \
+    "$(size_limits "$id")"
 stop_all
 
 # --- no window manager ------------------------------------------------------------------------

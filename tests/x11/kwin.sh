@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The ticker under KWin (kwin_x11 with its Breeze frames) on Xvfb, in a D-Bus session of
+# its own, as KWin wants one. KWin frames a new window in steps, and a frame measured too
+# early made the Log window twice its size now and then: so the program is started 20
+# times, and each time the Log window, shown from the menu, has the outer size 504 x 423,
+# centred on the screen, and keeps it when shown again. Settings belongs to no hidden
+# window and opens on the workspace shown, and the strip's size hints fix its size.
+# KWin is installed from Debian's packages when it is missing.
+#   kwin.sh QUARVEL INSTALL-DEPS
+set -u
+if [ -z "${QUARVEL_KWIN_BUS:-}" ]; then
+    # The session bus ends with the script, and with it what KWin started on it.
+    QUARVEL_KWIN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+quarvel=$1
+install_deps=$2
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/displays.sh"
+source "$(dirname "$0")/windows.sh"
+
+"$install_deps" --no-services kwin-x11 kwin-style-breeze >"$here/install.log" 2>&1 ||
+    bail "KWin could not be installed: $(tail -n 2 "$here/install.log" | tr '\n' ' ')"
+
+use_home kwin
+# Four workspaces in a row; no compositing, which a virtual screen gains nothing from.
+printf '[Desktops]\nNumber=4\nRows=1\n' >"$XDG_CONFIG_HOME/kwinrc"
+export KWIN_COMPOSE=N
+start_display 1024x768
+# What the bus starts for KWin (its global shortcuts) needs the display too.
+dbus-update-activation-environment DISPLAY XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR HOME
+kwin_x11 >"$here/kwin.log" 2>&1 &
+pids+=($!)
+wait_for wm_named || bail "KWin did not start: $(tail -n 3 "$here/kwin.log" | tr '\n' ' ')"
+check "KWin manages the screen" "KWin" \
+    "$(xprop -id "$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# *//p')" -notype _NET_WM_NAME | sed -n 's/.*= "\(.*\)"/\1/p')"
+
+# --- the Log window, 20 first showings ---------------------------------------------------------
+# 504 x 423 with its frame, centred on the 1024 x 768 screen: (1024 - 504) / 2, (768 - 423) / 2.
+centred="260 172 504 423"
+shown_as=()
+for run in $(seq 20); do
+    start_ticker
+    settle "808 728 216 40" >/dev/null
+    open_menu
+    choose Down Down Down Down
+    wait_for log_shown || bail "the Log window did not appear in run $run"
+    settle_log "$centred" >/dev/null
+    sleep 1 # the frame's fitting is over by then: what it left is what counts
+    first=$(log_outer)
+    [ "$run" = 1 ] && frame=$(log_frame_width)
+    if [ "$first" != "$centred" ]; then
+        # A window that large may cover the strip and its menu: the runs end here.
+        shown_as+=("$first in run $run")
+        stop_ticker
+        break
+    fi
+    wmctrl -i -c "$(log_id)"
+    wait_for sh -c "! xdotool search --onlyvisible --name '^Log\$'"
+    open_menu
+    choose Down Down Down Down
+    wait_for log_shown
+    again=$(settle_log "$first")
+    shown_as+=("$first / $again")
+    stop_ticker
+done
+check "in 20 runs the Log window first showed at $centred with its frame, and so again" \
+    "20 x $centred / $centred" \
+    "$(printf '%s\n' "${shown_as[@]}" | sort | uniq -c | awk '{ c = $1; $1 = ""; print c " x" $0 }' | paste -sd ';')"
+check "KWin framed the Log window" "yes" "$([ "${frame:-0}" -gt 0 ] && echo yes || echo "no: ${frame:-none}")"
+
+# --- Settings and the strip ---------------------------------------------------------------------
+start_ticker
+settle "808 728 216 40" >/dev/null
+check "the strip's size hints hold it at 216 x 40 (minimum = maximum)" "216 40 216 40" "$(size_limits "$id")"
+check "KWin offers no resizing of the strip" "no" \
+    "$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_RESIZE && echo yes || echo no)"
+double_click 988 738
+check "a double-click opens the full view" "808 182 216 586" "$(settle "808 182 216 586")"
+check "in the full view its size hints hold it at 216 x 586" "216 586 216 586" "$(size_limits "$id")"
+double_click 988 192
+check "a double-click returns to the minimum view" "808 727 216 41" "$(settle "808 727 216 41")"
+
+# KWin puts a window that belongs to one on all workspaces on all of them too, and one that
+# belongs to a hidden window on all of them as well.
+settings_desktop() { desktop_of "$(settings_id)"; }
+for desktop in 1 2; do
+    wmctrl -s "$desktop" && wait_for desktop_shown "$desktop"
+    open_menu
+    choose Down Down Down
+    wait_for settings_shown || bail "the Settings window did not appear"
+    settings=$(settings_id)
+    owner=$(owner_named "$settings" "$id")
+    check "on workspace $((desktop + 1)), Settings belongs to the strip or to nothing" "yes" \
+        "$([ "$owner" = nothing ] || [ "$owner" = "the strip" ] && echo yes || echo "no: $owner")"
+    check "on workspace $((desktop + 1)), Settings opens there, not on all of them" "$desktop" \
+        "$(settle_on settings_desktop "$desktop")"
+    wmctrl -i -c "$settings"
+    wait_for settings_hidden
+done
+
+finish

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# The ticker under sway, a tiling Wayland compositor, on its headless back end with
+# XWayland. The strip says in its size hints that its size is fixed, and sway floats such
+# a window by itself: it is not fitted into a tile. With the rule the README gives a sway
+# user, it is sticky too and stands where the rule puts it. sway is installed from
+# Debian's packages when it is missing.
+#   sway.sh QUARVEL INSTALL-DEPS
+set -u
+quarvel=$1
+install_deps=$2
+source "$(dirname "$0")/lib.sh"
+
+"$install_deps" --no-services sway >"$here/install.log" 2>&1 ||
+    bail "sway could not be installed: $(tail -n 2 "$here/install.log" | tr '\n' ' ')"
+
+use_home sway
+# sway will not run with rights it could take back: run by root, it runs here as the user
+# nobody, in a runtime folder of that user's, and lets root in to its X display.
+runtime="$here/sway-runtime"
+mkdir -p "$runtime"
+as_sway=()
+if [ "$(id -u)" = 0 ]; then
+    chmod 711 "$here"
+    chown nobody "$runtime"
+    as_sway=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+fi
+chmod 700 "$runtime"
+cat >"$runtime/config" <<CONFIG
+xwayland enable
+output HEADLESS-1 resolution 1024x768
+exec sh -c 'echo "\$DISPLAY" >$runtime/display'
+CONFIG
+env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
+    WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "${as_sway[@]}" sway -c "$runtime/config" \
+    >"$here/sway.log" 2>&1 &
+pids+=($!)
+wait_for test -s "$runtime/display" || bail "sway did not start: $(tail -n 3 "$here/sway.log" | tr '\n' ' ')"
+x_display=$(head -n 1 "$runtime/display")
+let_in() { env DISPLAY="$x_display" "${as_sway[@]}" xhost "+si:localuser:$(id -un)"; }
+wait_for let_in || bail "XWayland did not start: $(tail -n 3 "$here/sway.log" | tr '\n' ' ')"
+export SWAYSOCK WAYLAND_DISPLAY DISPLAY="$x_display" XDG_SESSION_TYPE=wayland
+SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock | head -n 1)
+WAYLAND_DISPLAY=$(ls "$runtime"/wayland-[0-9] | head -n 1)
+
+# The strip's window in sway's tree: "floating" or "tiled", the size of its inside, its
+# place and whether it is sticky; "not shown" while sway has none.
+strip_in_sway() {
+    swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(node, floating):
+    if (node.get("window_properties") or {}).get("class") == "Quarvel" and node.get("name") == "Quarvel":
+        inside, rect = node["window_rect"], node["rect"]
+        print("floating" if floating else "tiled", inside["width"], inside["height"],
+              "at", rect["x"] + inside["x"], rect["y"] + inside["y"],
+              "sticky" if node.get("sticky") else "not sticky")
+        sys.exit(0)
+    for child in node.get("nodes", []):
+        walk(child, floating)
+    for child in node.get("floating_nodes", []):
+        walk(child, True)
+walk(json.load(sys.stdin), False)
+print("not shown")'
+}
+strip_tiling_in_sway() { strip_in_sway | cut -d' ' -f1; }
+
+start_strip() {
+    "$quarvel" >>"$here/quarvel.log" 2>&1 &
+    ticker=$!
+    pids+=($ticker)
+}
+stop_strip() {
+    kill "$ticker"
+    wait "$ticker" 2>/dev/null
+}
+
+start_strip
+check "with no rule of the user's, sway floats the strip rather than tile it" "floating" \
+    "$(settle_on strip_tiling_in_sway floating)"
+stop_strip
+
+# What the README asks a sway user to add to the configuration (for this 1024 x 768 output):
+# without the first line sway makes every floating window at least 50 px tall.
+cat >>"$runtime/config" <<'CONFIG'
+floating_minimum_size 1 x 1
+for_window [class="Quarvel"] floating enable, sticky enable, move absolute position 808 728
+CONFIG
+swaymsg reload >/dev/null
+start_strip
+check "with the README's rule it floats, sticky, in the corner" \
+    "floating 216 40 at 808 728 sticky" "$(settle_on strip_in_sway "floating 216 40 at 808 728 sticky")"
+kill -0 "$ticker" 2>/dev/null
+check "the ticker is still running" "0" "$?"
+stop_strip
+
+finish

@@ -1,0 +1,53 @@
+# What the scripts that look at the ticker's windows as the window manager sees them share:
+# the Log window's outer box, the Settings window's owner and workspace, and the size hints
+# a window gives. Source it after lib.sh.
+
+log_id() { xdotool search --onlyvisible --name '^Log$' 2>/dev/null | head -n 1; }
+log_shown() { [ -n "$(log_id)" ]; }
+# The Log window's outer box, frame included, as "X Y W H": the inner box from xwininfo
+# widened by the frame the window manager announces in _NET_FRAME_EXTENTS (left, right,
+# top, bottom). "unframed" while the window manager has not framed it yet.
+log_outer() {
+    local id extents
+    id=$(log_id)
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ,)
+    [ -n "$extents" ] || { echo unframed; return; }
+    xwininfo -id "$id" | awk -v e="$extents" 'BEGIN { split(e, f, " ") }
+        /Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
+        END { print x - f[1], y - f[3], w + f[1] + f[2], h + f[3] + f[4] }'
+}
+log_frame_width() { # the frame's four sides summed, so that a test can tell a frame was there
+    xprop -id "$(log_id)" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.* = //p' | tr -d , | awk '{ print $1 + $2 + $3 + $4 }'
+}
+# Waits until the Log window's outer box is "$1", then prints it (or the last one seen).
+settle_log() { settle_on log_outer "$1"; }
+
+settings_id() { xdotool search --onlyvisible --name '^Settings$' 2>/dev/null | head -n 1; }
+settings_shown() { [ -n "$(settings_id)" ]; }
+settings_hidden() { ! settings_shown; }
+# The window a window says it belongs to (ICCCM WM_TRANSIENT_FOR), as a decimal id like
+# xdotool's, or "nothing".
+owner_of() { # owner_of ID
+    local owner
+    owner=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # *\(0x[0-9a-fA-F]*\).*/\1/p')
+    if [ -n "$owner" ]; then printf '%d\n' "$owner"; else echo nothing; fi
+}
+# "the strip" when the owner is the strip ($1), "nothing" when there is none, else what it
+# is: its id, name and whether it is shown.
+owner_named() { # owner_named WINDOW STRIP
+    local owner
+    owner=$(owner_of "$1")
+    case $owner in
+    nothing) echo nothing ;;
+    "$2") echo "the strip" ;;
+    *) echo "$owner ($(xdotool getwindowname "$owner" 2>/dev/null), $(xwininfo -id "$owner" | awk '/Map State/{print $3}'))" ;;
+    esac
+}
+desktop_of() { xprop -id "$1" -notype _NET_WM_DESKTOP | sed -n 's/.*= *//p'; }
+current_desktop() { xprop -root -notype _NET_CURRENT_DESKTOP | sed -n 's/.*= *//p'; }
+desktop_shown() { [ "$(current_desktop)" = "$1" ]; }
+# The minimum and maximum size a window gives in WM_NORMAL_HINTS, as "MIN-W MIN-H MAX-W MAX-H".
+size_limits() { # size_limits ID
+    xprop -id "$1" WM_NORMAL_HINTS | awk '/minimum size:/{n=$5 " " $7} /maximum size:/{x=$5 " " $7}
+        END { print (n == "" ? "none" : n), (x == "" ? "none" : x) }'
+}
