@@ -130,8 +130,11 @@ for desktop in 1 2; do
 done
 
 # Its size hints fix the strip's size in each view, so that window managers offer no
-# resizing and tiling ones float it.
-check "the strip's size hints hold it at 216 x 40 (minimum = maximum)" "216 40 216 40" \
+# resizing and tiling ones float it. Back on the first workspace, where the taskbar is; the
+# strip has been through the full view, so its minimum view is 41 high.
+wmctrl -s 0 && wait_for desktop_shown 0
+settle "808 697 216 41" >/dev/null
+check "the strip's size hints hold it at its size (minimum = maximum)" "216 41 216 41" \
     "$(size_limits "$id")"
 double_click 988 708
 check "a double-click opens the full view" "808 152 216 586" "$(settle "808 152 216 586")"
