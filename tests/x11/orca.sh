@@ -95,7 +95,7 @@ press() {
     local before after
     before=$(said_count)
     xdotool key "$@"
-    for _ in $(seq 20); do
+    for _ in $(seq 40); do
         sleep 0.1
         after=$(said_count)
         [ "$after" -gt "$before" ] && break
@@ -107,7 +107,7 @@ orca_key() { # orca_key KEY: KEY with the Orca modifier (Insert, in the desktop 
     local before
     before=$(said_count)
     xdotool keydown Insert key "$1" keyup Insert
-    for _ in $(seq 20); do
+    for _ in $(seq 40); do
         sleep 0.1
         [ "$(said_count)" -gt "$before" ] && break
     done
@@ -128,6 +128,16 @@ review_lines() {
     done
     echo "$all"
 }
+review_to() { # review_to LINE: moves flat review to the strip's line LINE, from the top
+    local line
+    line=$(orca_key KP_Home | tail -n 1)
+    for _ in $(seq 40); do
+        [ "$line" = "$1" ] && return 0
+        line=$(press KP_Page_Up | tail -n 1)
+        [ -n "$line" ] || return 1
+    done
+    return 1
+}
 has_line() { grep -q -x -F -- "$1" <<<"$2" && echo yes || echo "no, lines: $(paste -sd'|' <<<"$2")"; }
 
 # --- the desktop, Orca, the strip ------------------------------------------------------------------
@@ -135,6 +145,16 @@ start_desktop
 start_a11y_bus "$launcher"
 serve_info
 install_recording_browser
+
+# Another program's window, in front and with the keyboard focus, as the ticker finds a desktop
+# when it starts at login.
+xmessage -geometry 300x80+100+100 "Another program" >/dev/null 2>&1 &
+pids+=($!)
+other_id() { xdotool search --onlyvisible --class xmessage 2>/dev/null | head -n 1; }
+other_shown() { [ -n "$(other_id)" ]; }
+wait_for other_shown || bail "xmessage did not show its window"
+other=$(other_id)
+xdotool windowactivate --sync "$other" 2>/dev/null
 
 orca --debug-file "$heard" >"$here/orca.log" 2>&1 &
 pids+=($!)
@@ -153,8 +173,7 @@ headline_shown() { /usr/bin/python3 "$(dirname "$0")/a11y.py" tree | grep -q -F 
 wait_for headline_shown || bail "the strip's headline did not come"
 
 # --- reached with the window switcher ---------------------------------------------------------------
-check "starting the ticker leaves the focus where it was" "no" \
-    "$([ "$(xdotool getwindowfocus 2>/dev/null)" = "$strip" ] && echo yes || echo no)"
+check "starting the ticker leaves the focus where it was" "$other" "$(xdotool getwindowfocus 2>/dev/null)"
 xdotool key alt+Tab
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$strip" ]; }
 wait_for focused
@@ -168,6 +187,8 @@ fi
 active() { grep -q "PROCESS OBJECT EVENT window:activate" "$heard"; }
 wait_for active
 sleep 1 # Orca speaks the window it arrived in
+check "Orca names the window it arrived in" "yes" \
+    "$(spoken | grep -q -F 'Quarvel' && echo yes || echo no)"
 
 # --- flat review, the minimum view -------------------------------------------------------------------
 lines=$(review_lines)
@@ -179,14 +200,16 @@ check "in the minimum view nothing else is read" "2" "$(wc -l <<<"$lines")"
 press KP_Subtract >/dev/null # out of flat review
 
 # --- the full view, from the menu ---------------------------------------------------------------------
-menu_said=$(xdotool key shift+F10; wait_for menu_open; sleep 0.5; spoken | tail -n 3)
+xdotool key shift+F10
+wait_for menu_open
 check "Shift+F10 opens the menu" "yes" "$(menu_open && echo yes || echo no)"
 if ! menu_open; then
     echo "# the view switched with a double-click on the title instead"
     xdotool mousemove 900 738 click --repeat 2 --delay 120 1
 else
-    check "Orca reads the menu's first item" "yes" "$(grep -q 'Full View' <<<"$menu_said" && echo yes || echo no)"
-    xdotool key Down Return
+    check "Orca reads the menu's first item" "yes" \
+        "$(press Home | grep -q -F 'Full View' && echo yes || echo no)"
+    xdotool key Return
     wait_for menu_closed
 fi
 check "the full view opens" "808 182 216 586" "$(settle "808 182 216 586")"
@@ -201,5 +224,18 @@ check "a heading of the body is read" "yes" "$(has_line "Lumber Yard" "$lines")"
 check "a content line is read with its price" "yes" "$(has_line "2x4x8 SPF stud 4.29" "$lines")"
 check "a link is read" "yes" "$(has_line "Full price list" "$lines")"
 check "the last line is the last link" "Contact us" "$(tail -n 1 <<<"$lines")"
+
+# --- a link followed, and the focus given back ---------------------------------------------------------
+# Orca's own click on the item under review (KP_/) follows the link.
+review_to "Full price list" || echo "# flat review did not reach the link"
+press KP_Divide >/dev/null
+wait_for test -s "$here/opened"
+check "Orca's click on the link under review opens it" "https://www.quarvel.example/prices" \
+    "$(head -n 1 "$here/opened" 2>/dev/null)"
+press KP_Subtract >/dev/null # out of flat review
+xdotool key Escape
+back() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$other" ]; }
+wait_for back
+check "Escape gives the focus back to the window that had it" "$other" "$(xdotool getwindowfocus 2>/dev/null)"
 
 finish
