@@ -86,34 +86,25 @@ if orca.debug.debugFile:
 PY
 
 heard="$here/orca.debug"
-# Everything Orca spoke, one utterance a line, from its debug file.
-spoken() { sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)'[[{].*$/\1/p" "$heard" 2>/dev/null; }
+# Everything Orca spoke, one utterance a line, from its debug file (where a voice other than
+# the default one is named after the text, and the voice's settings follow).
+spoken() { sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)'\( voice=[a-z]*\)\?[[{].*$/\1/p" "$heard" 2>/dev/null; }
 said_count() { spoken | wc -l; }
-# press KEY...: presses the keys and prints what Orca speaks for them, one utterance a line;
-# Orca speaks within a moment, and nothing when there is nothing to say.
-press() {
-    local before after
-    before=$(said_count)
-    xdotool key "$@"
-    for _ in $(seq 40); do
-        sleep 0.1
-        after=$(said_count)
-        [ "$after" -gt "$before" ] && break
-    done
-    sleep 0.3 # an utterance may come in parts
-    spoken | tail -n +"$((before + 1))"
-}
-orca_key() { # orca_key KEY: KEY with the Orca modifier (Insert, in the desktop layout)
+# after COMMAND...: runs COMMAND and prints what Orca speaks then, one utterance a line. Orca
+# speaks within a moment, and says nothing when there is nothing to say.
+after() {
     local before
     before=$(said_count)
-    xdotool keydown Insert key "$1" keyup Insert
+    "$@"
     for _ in $(seq 40); do
         sleep 0.1
         [ "$(said_count)" -gt "$before" ] && break
     done
-    sleep 0.3
+    sleep 0.3 # an utterance may come in parts
     spoken | tail -n +"$((before + 1))"
 }
+press() { after xdotool key "$@"; }
+orca_key() { after xdotool keydown Insert key "$1" keyup Insert; } # with the Orca modifier
 # review_lines: the strip's lines as flat review reads them from the top, one a line: the
 # top line (Orca+KP_7 goes there), then the next one (KP_9) until there is no other.
 review_lines() {
