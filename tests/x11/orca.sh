@@ -188,7 +188,8 @@ check "the scrolling line comes next, whole" \
     "This week: spruce studs down 4 % -- plywood steady -- Saturday: yard open 8 to 14" \
     "$(sed -n 2p <<<"$lines")"
 check "in the minimum view nothing else is read" "2" "$(wc -l <<<"$lines")"
-press KP_Subtract >/dev/null # out of flat review
+# Orca keeps the lines of a flat review until it is left; the next one reads the window anew.
+press KP_Subtract >/dev/null
 
 # --- the full view, from the menu ---------------------------------------------------------------------
 xdotool key shift+F10
@@ -199,16 +200,13 @@ if ! menu_open; then
     xdotool mousemove 900 738 click --repeat 2 --delay 120 1
 else
     check "Orca reads the menu's first item" "yes" \
-        "$(press Home | grep -q -F 'Full View' && echo yes || echo no)"
+        "$(press Down | grep -q -F 'Full View' && echo yes || echo no)"
     xdotool key Return
     wait_for menu_closed
 fi
 check "the full view opens" "808 182 216 586" "$(settle "808 182 216 586")"
 check "the strip keeps the focus" "$strip" "$(xdotool getwindowfocus 2>/dev/null)"
 sleep 0.5
-# Orca keeps the lines of a flat review until it is left; a new one reads the window anew.
-left=$(press KP_Subtract)
-[ "$left" = "Leaving flat review." ] || press KP_Subtract >/dev/null
 lines=$(review_lines)
 check "the full view is read from the top" "Menu Weekly Prices" "$(head -n 1 <<<"$lines")"
 check "a heading of the body is read" "yes" "$(has_line "Lumber Yard" "$lines")"
