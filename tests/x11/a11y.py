@@ -6,14 +6,20 @@ has pyatspi.
   a11y.py press NAME      runs the press action of the strip's child named NAME
   a11y.py focus KEY...    presses KEY... (xdotool) and prints what takes the focus then:
                           role|name|its parent's role|the names of the parent's children
+  a11y.py held COMMAND... reads the strip once, runs COMMAND, and then, as a caching client
+                          (a screen reader) does, learns of changes only from the events
+                          that follow; prints per child what it holds then and what a fresh
+                          read says: role|name|held states|fresh states, the states being
+                          "showing" or "hidden", then "visible" or "invisible"
 
 Exits with 1 when the strip, the child or the menu is not there (yet)."""
 
 import subprocess
 import sys
+import time
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Atspi, GLib
 
 APP_NAME = "Quarvel"
 
@@ -105,6 +111,94 @@ def focus(keys):
     return 0 if heard else 1
 
 
+def state_names(accessible):
+    return {Atspi.StateType(int(state)).value_nick for state in accessible.getState().getStates()}
+
+
+def described(states):
+    return "%s %s" % ("showing" if "showing" in states else "hidden",
+                      "visible" if "visible" in states else "invisible")
+
+
+def held(command):
+    """A client that caches, as the desktop's screen reader does: one full read of the
+    strip, then only what the events tell it. What it holds after COMMAND is what such a
+    client presents; beside it, what a fresh read finds."""
+    window = strip()
+    if window is None:
+        return 1
+    # What the client holds: per object path, its role, name and states.
+    cache = {}
+
+    def learn(accessible):
+        cache[accessible.path] = [accessible.getRoleName(), accessible.name,
+                                  state_names(accessible)]
+
+    for child in children(window):
+        learn(child)
+    last_event = [time.monotonic()]
+    done = [False]
+
+    def on_state(event):
+        entry = cache.get(event.source.path)
+        if entry is None:
+            return
+        last_event[0] = time.monotonic()
+        state = event.type.split(":")[2] if event.type.count(":") >= 2 else ""
+        if event.detail1:
+            entry[2].add(state)
+        else:
+            entry[2].discard(state)
+
+    def on_children(event):
+        if event.source.path != window.path:
+            return
+        last_event[0] = time.monotonic()
+        child = event.any_data
+        if child is None:
+            return
+        if event.type.endswith(":add"):
+            learn(child)
+        else:
+            cache.pop(child.path, None)
+
+    def trigger():
+        subprocess.run(command, check=False)
+        done[0] = True
+        last_event[0] = time.monotonic()
+        return False
+
+    def settled():
+        # The events of a switch come together; a second and a half without one, and the
+        # client holds what it will hold.
+        if done[0] and time.monotonic() - last_event[0] > 1.5:
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    def give_up():
+        pyatspi.Registry.stop()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_state, "object:state-changed")
+    pyatspi.Registry.registerEventListener(on_children, "object:children-changed")
+    # The program learns of a new listener over the bus; give it a moment.
+    GLib.timeout_add(700, trigger)
+    GLib.timeout_add(100, settled)
+    GLib.timeout_add(20000, give_up)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_state, "object:state-changed")
+    pyatspi.Registry.deregisterEventListener(on_children, "object:children-changed")
+    if not done[0]:
+        return 1
+    window.clear_cache()
+    fresh = {child.path: state_names(child) for child in children(window)}
+    for path, (role, name, states) in cache.items():
+        print("%s|%s|%s|%s" % (role, name, described(states),
+                               described(fresh[path]) if path in fresh else "gone"))
+    return 0
+
+
 def main(argv):
     try:
         if argv[1:] == ["tree"]:
@@ -113,6 +207,8 @@ def main(argv):
             return press(argv[2])
         if len(argv) >= 3 and argv[1] == "focus":
             return focus(argv[2:])
+        if len(argv) >= 3 and argv[1] == "held":
+            return held(argv[2:])
     except Exception as error:  # a bus not up yet, an object gone: not there yet
         print(error, file=sys.stderr)
         return 1

@@ -34,13 +34,7 @@ use_home home
 install_recording_browser
 
 start_desktop
-a11y_bus() {
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress |
-        grep -q 'unix:'
-}
-"$launcher" --launch-immediately >"$here/launcher.log" 2>&1 &
-pids+=($!)
-wait_for a11y_bus || bail "the accessibility bus did not start"
+start_a11y_bus "$launcher"
 serve_info
 
 # --- the strip, read ----------------------------------------------------------------------------

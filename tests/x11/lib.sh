@@ -51,6 +51,17 @@ serve_info() {
     serve_folder "$here/served" "$here/server.log" "$port" || bail "$why"
 }
 
+# The desktop's accessibility bus, on the session bus the script runs in (see a11y.sh).
+a11y_bus() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress |
+        grep -q 'unix:'
+}
+start_a11y_bus() { # start_a11y_bus AT-SPI-BUS-LAUNCHER
+    "$1" --launch-immediately >"$here/launcher.log" 2>&1 &
+    pids+=($!)
+    wait_for a11y_bus || bail "the accessibility bus did not start"
+}
+
 same_file() { cmp -s "$1" "$2"; }
 strip_id() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | head -n 1; }
 strip_shown() { [ -n "$(strip_id)" ]; }

@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# The strip as a blind reader hears it: the desktop's screen reader, Orca, on Xvfb with
+# openbox, over the accessibility bus of a session bus of its own, speaking through
+# speech-dispatcher into a silent sound card. The strip is reached with Alt+Tab and read with
+# Orca's flat review (the keypad of its desktop layout), in both views; what Orca spoke is
+# read from its debug file.
+#   orca.sh QUARVEL PORT INFO-FILE AT-SPI-BUS-LAUNCHER
+set -u
+if [ -z "${QUARVEL_A11Y_BUS:-}" ]; then
+    QUARVEL_A11Y_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+quarvel=$1
+port=$2
+info=$3
+launcher=$4
+source "$(dirname "$0")/lib.sh"
+
+# Orca gives way to an Orca of the same user that runs already: it would not start.
+if pgrep -u "$(id -u)" -x orca >/dev/null; then
+    bail "an Orca of this user runs already; stop it (or run the test as another user)"
+fi
+
+use_home home
+# Settings that Orca and the desktop keep in GSettings stay in this process.
+export GSETTINGS_BACKEND=memory
+
+# --- speech-dispatcher, silent -------------------------------------------------------------------
+# Its own configuration, in the place where it and its clients look for the user's: the
+# espeak-ng voice, its samples played into ALSA's null device, which takes them and says
+# nothing. Started here, so that no one starts another with other settings.
+speechd_conf="$XDG_CONFIG_HOME/speech-dispatcher"
+mkdir -p "$speechd_conf/modules"
+cp /etc/speech-dispatcher/modules/espeak-ng.conf "$speechd_conf/modules/" 2>/dev/null ||
+    : >"$speechd_conf/modules/espeak-ng.conf"
+cat >"$speechd_conf/speechd.conf" <<CONF
+LogLevel 3
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+DefaultLanguage "en"
+CONF
+# Any other sound of the session goes there too.
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+speechd_socket="$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock"
+speech-dispatcher --run-single --timeout 0 --config-dir "$speechd_conf" \
+    --socket-path "$speechd_socket" --log-dir "$here/speechd" >"$here/speechd.log" 2>&1 &
+pids+=($!)
+wait_for test -S "$speechd_socket" || bail "speech-dispatcher did not start: $(tail -n 2 "$here/speechd.log")"
+export SPEECHD_ADDRESS="unix_socket:$speechd_socket"
+
+# --- Orca, set up beforehand ---------------------------------------------------------------------
+# Its settings as its preferences dialog would have saved them: the desktop keyboard layout
+# (flat review on the keypad), speech through speech-dispatcher; no braille display to look
+# for, no sounds and no echo of the keys the test presses. A settings file already there is
+# also what keeps Orca from treating this as its first start.
+orca_dir="$XDG_DATA_HOME/orca"
+mkdir -p "$orca_dir"
+cat >"$orca_dir/user-settings.conf" <<JSON
+{
+    "general": {
+        "keyboardLayout": 1,
+        "orcaModifierKeys": ["Insert", "KP_Insert"],
+        "enableSpeech": true,
+        "speechServerFactory": "speechdispatcherfactory",
+        "enableBraille": false,
+        "enableSound": false,
+        "enableKeyEcho": false,
+        "enableMouseReview": false,
+        "startingProfile": ["Default", "default"],
+        "activeProfile": ["Default", "default"],
+        "profile": ["Default", "default"]
+    },
+    "profiles": {"default": {"profile": ["Default", "default"], "pronunciations": {}, "keybindings": {}}},
+    "pronunciations": {},
+    "keybindings": {}
+}
+JSON
+# Orca writes its debug file through a buffer; its customizations, run at start, make it
+# write each line as it comes.
+cat >"$orca_dir/orca-customizations.py" <<'PY'
+import orca.debug
+
+if orca.debug.debugFile:
+    orca.debug.debugFile.reconfigure(line_buffering=True)
+PY
+
+heard="$here/orca.debug"
+# Everything Orca spoke, one utterance a line, from its debug file (where a voice other than
+# the default one is named after the text, and the voice's settings follow).
+spoken() { sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)'\( voice=[a-z]*\)\?[[{].*$/\1/p" "$heard" 2>/dev/null; }
+said_count() { spoken | wc -l; }
+# after COMMAND...: runs COMMAND and prints what Orca speaks then, one utterance a line. Orca
+# speaks within a moment, and says nothing when there is nothing to say.
+after() {
+    local before
+    before=$(said_count)
+    "$@"
+    for _ in $(seq 40); do
+        sleep 0.1
+        [ "$(said_count)" -gt "$before" ] && break
+    done
+    sleep 0.3 # an utterance may come in parts
+    spoken | tail -n +"$((before + 1))"
+}
+press() { after xdotool key "$@"; }
+orca_key() { after xdotool keydown Insert key "$1" keyup Insert; } # with the Orca modifier
+# review_lines: the strip's lines as flat review reads them from the top, one a line: the
+# top line (Orca+KP_7 goes there), then the next one (KP_9) until there is no other.
+review_lines() {
+    local line previous="" all
+    all=$(orca_key KP_Home | tail -n 1)
+    previous=$all
+    for _ in $(seq 40); do
+        line=$(press KP_Page_Up | tail -n 1)
+        [ -z "$line" ] || [ "$line" = "$previous" ] && break
+        all+=$'\n'"$line"
+        previous=$line
+    done
+    echo "$all"
+}
+review_to() { # review_to LINE: moves flat review to the strip's line LINE, from the top
+    local line
+    line=$(orca_key KP_Home | tail -n 1)
+    for _ in $(seq 40); do
+        [ "$line" = "$1" ] && return 0
+        line=$(press KP_Page_Up | tail -n 1)
+        [ -n "$line" ] || return 1
+    done
+    return 1
+}
+has_line() { grep -q -x -F -- "$1" <<<"$2" && echo yes || echo "no, lines: $(paste -sd'|' <<<"$2")"; }
+
+# --- the desktop, Orca, the strip ------------------------------------------------------------------
+start_desktop
+start_a11y_bus "$launcher"
+serve_info
+install_recording_browser
+
+# Another program's window, in front and with the keyboard focus, as the ticker finds a desktop
+# when it starts at login.
+xmessage -geometry 300x80+100+100 "Another program" >/dev/null 2>&1 &
+pids+=($!)
+other_id() { xdotool search --onlyvisible --class xmessage 2>/dev/null | head -n 1; }
+other_shown() { [ -n "$(other_id)" ]; }
+wait_for other_shown || bail "xmessage did not show its window"
+other=$(other_id)
+xdotool windowactivate --sync "$other" 2>/dev/null
+
+orca --debug-file "$heard" >"$here/orca.log" 2>&1 &
+pids+=($!)
+orca_on() { spoken | grep -q .; }
+wait_for orca_on || bail "Orca did not start: $(tail -n 3 "$here/orca.log")"
+check "Orca speaks through speech-dispatcher" "yes" \
+    "$(grep -q 'SPEECH DISPATCHER: Speaking' "$heard" && echo yes || echo no)"
+
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$quarvel" >"$here/quarvel.log" 2>&1 &
+pids+=($!)
+wait_for strip_shown || bail "the strip did not appear"
+check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
+strip=$(strip_id)
+# About a second after start the served file is fetched and shown.
+headline_shown() { /usr/bin/python3 "$(dirname "$0")/a11y.py" tree | grep -q -F '|Weekly Prices|'; }
+wait_for headline_shown || bail "the strip's headline did not come"
+
+# --- reached with the window switcher ---------------------------------------------------------------
+check "starting the ticker leaves the focus where it was" "$other" "$(xdotool getwindowfocus 2>/dev/null)"
+xdotool key alt+Tab
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$strip" ]; }
+wait_for focused
+check "Alt+Tab gives the strip the keyboard focus" "$strip" "$(xdotool getwindowfocus 2>/dev/null)"
+if ! focused; then
+    # So that what Orca reads can still be seen while the switcher does not reach the strip.
+    echo "# the focus given by hand instead"
+    xdotool windowfocus "$strip"
+    wait_for focused
+fi
+active() { grep -q "PROCESS OBJECT EVENT window:activate" "$heard"; }
+wait_for active
+sleep 1 # Orca speaks the window it arrived in
+check "Orca names the window it arrived in" "yes" \
+    "$(spoken | grep -q -F 'Quarvel' && echo yes || echo no)"
+
+# --- flat review, the minimum view -------------------------------------------------------------------
+lines=$(review_lines)
+check "flat review starts with the menu button and the headline" "Menu Weekly Prices" "$(head -n 1 <<<"$lines")"
+check "the scrolling line comes next, whole" \
+    "This week: spruce studs down 4 % -- plywood steady -- Saturday: yard open 8 to 14" \
+    "$(sed -n 2p <<<"$lines")"
+check "in the minimum view nothing else is read" "2" "$(wc -l <<<"$lines")"
+# Orca keeps the lines of a flat review until it is left; the next one reads the window anew.
+press KP_Subtract >/dev/null
+
+# --- the full view, from the menu ---------------------------------------------------------------------
+xdotool key shift+F10
+wait_for menu_open
+check "Shift+F10 opens the menu" "yes" "$(menu_open && echo yes || echo no)"
+if ! menu_open; then
+    echo "# the view switched with a double-click on the title instead"
+    xdotool mousemove 900 738 click --repeat 2 --delay 120 1
+else
+    check "Orca reads the menu's first item" "yes" \
+        "$(press Down | grep -q -F 'Full View' && echo yes || echo no)"
+    xdotool key Return
+    wait_for menu_closed
+fi
+check "the full view opens" "808 182 216 586" "$(settle "808 182 216 586")"
+check "the strip keeps the focus" "$strip" "$(xdotool getwindowfocus 2>/dev/null)"
+sleep 0.5
+lines=$(review_lines)
+check "the full view is read from the top" "Menu Weekly Prices" "$(head -n 1 <<<"$lines")"
+check "a heading of the body is read" "yes" "$(has_line "Lumber Yard" "$lines")"
+check "a content line is read with its price" "yes" "$(has_line "2x4x8 SPF stud 4.29" "$lines")"
+check "a link is read" "yes" "$(has_line "Full price list" "$lines")"
+check "the last line is the last link" "Contact us" "$(tail -n 1 <<<"$lines")"
+
+# --- a link followed, and the focus given back ---------------------------------------------------------
+# Orca's own click on the item under review (KP_/) follows the link.
+review_to "Full price list" || echo "# flat review did not reach the link"
+press KP_Divide >/dev/null
+wait_for test -s "$here/opened"
+check "Orca's click on the link under review opens it" "https://www.quarvel.example/prices" \
+    "$(head -n 1 "$here/opened" 2>/dev/null)"
+press KP_Subtract >/dev/null # out of flat review
+xdotool key Escape
+back() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$other" ]; }
+wait_for back
+check "Escape gives the focus back to the window that had it" "$other" "$(xdotool getwindowfocus 2>/dev/null)"
+
+finish
