@@ -16,6 +16,7 @@ namespace {
 namespace x11 = quarvel::x11;
 
 constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
+constexpr uint32_t kStateRemove = 0;       // _NET_WM_STATE_REMOVE
 constexpr uint32_t kStateAdd = 1;          // _NET_WM_STATE_ADD
 constexpr uint32_t kSourceApplication = 1; // a normal application asks
 constexpr uint32_t kWithdrawnState = 0;    // ICCCM WM_STATE
@@ -30,6 +31,7 @@ public:
           m_desktop(x11::atom(connection, "_NET_WM_DESKTOP")),
           m_state(x11::atom(connection, "_NET_WM_STATE")),
           m_sticky(x11::atom(connection, "_NET_WM_STATE_STICKY")),
+          m_attention(x11::atom(connection, "_NET_WM_STATE_DEMANDS_ATTENTION")),
           m_supported(x11::atom(connection, "_NET_SUPPORTED")),
           m_wmState(x11::atom(connection, "WM_STATE")) {
         setObjectName(QLatin1String(kKeeperName));
@@ -64,6 +66,13 @@ public:
             return;
         // Once the window manager manages the window, only what it supports can be had.
         const bool managed = isManaged();
+        // The strip never asks for attention. KWin marks every window it maps without
+        // activating it as asking for it (a taskbar then flashes it); the strip is shown
+        // without taking the keyboard on purpose, so the mark is taken off again.
+        if (managed && x11::values(m_connection, id(), m_state).contains(m_attention)) {
+            ask(m_state, {kStateRemove, m_attention, 0, kSourceApplication, 0});
+            xcb_flush(m_connection);
+        }
         const QList<uint32_t> supported =
             managed ? x11::values(m_connection, root(), m_supported) : QList<uint32_t>{};
         const bool moveToAll = (!managed || supported.contains(m_desktop)) &&
@@ -119,7 +128,7 @@ private:
 
     QWindow* const m_window;
     xcb_connection_t* const m_connection;
-    const xcb_atom_t m_desktop, m_state, m_sticky, m_supported, m_wmState;
+    const xcb_atom_t m_desktop, m_state, m_sticky, m_attention, m_supported, m_wmState;
     QTimer m_recheck;
     QElapsedTimer m_since;
     int m_restores = 0;

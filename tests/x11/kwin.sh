@@ -69,8 +69,19 @@ check "in 20 runs the Log window first showed at $centred with its frame, and so
 check "KWin framed the Log window" "yes" "$([ "${frame:-0}" -gt 0 ] && echo yes || echo "no: ${frame:-none}")"
 
 # --- Settings and the strip ---------------------------------------------------------------------
+# Another program's window has the keyboard when the ticker starts: KWin neither gives the
+# strip the keyboard nor marks it as asking for attention.
+xmessage -geometry +100+100 "the window the user is in" >/dev/null 2>&1 &
+pids+=($!)
+wait_for xdotool search --onlyvisible --name '^xmessage$' || bail "the other window did not appear"
+other=$(xdotool search --onlyvisible --name '^xmessage$' | head -n 1)
+xdotool windowactivate --sync "$other" 2>/dev/null
 start_ticker
 settle "808 728 216 40" >/dev/null
+sleep 1
+check "under KWin the strip leaves the keyboard where it was" "$other" "$(xdotool getwindowfocus)"
+check "under KWin the strip asks for no attention" "" \
+    "$(xprop -id "$id" _NET_WM_STATE | grep -o _NET_WM_STATE_DEMANDS_ATTENTION)"
 check "the strip's size hints hold it at 216 x 40 (minimum = maximum)" "216 40 216 40" "$(size_limits "$id")"
 check "KWin offers no resizing of the strip" "no" \
     "$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_RESIZE && echo yes || echo no)"
