@@ -12,8 +12,8 @@
 #include "FrameFit.h"
 #include "LogTime.h"
 #include "LogViewAccessible.h"
-#include "WindowRole.h"
 #include "WindowFrame.h"
+#include "WindowRole.h"
 
 TlogForm* logForm = nullptr;
 
