@@ -93,20 +93,6 @@ check "a double-click returns to the minimum view" "808 727 216 41" "$(settle "8
 
 # KWin puts a window that belongs to one on all workspaces on all of them too, and one that
 # belongs to a hidden window on all of them as well.
-settings_desktop() { desktop_of "$(settings_id)"; }
-for desktop in 1 2; do
-    wmctrl -s "$desktop" && wait_for desktop_shown "$desktop"
-    open_menu
-    choose Down Down Down
-    wait_for settings_shown || bail "the Settings window did not appear"
-    settings=$(settings_id)
-    owner=$(owner_named "$settings" "$id")
-    check "on workspace $((desktop + 1)), Settings belongs to the strip or to nothing" "yes" \
-        "$([ "$owner" = nothing ] || [ "$owner" = "the strip" ] && echo yes || echo "no: $owner")"
-    check "on workspace $((desktop + 1)), Settings opens there, not on all of them" "$desktop" \
-        "$(settle_on settings_desktop "$desktop")"
-    wmctrl -i -c "$settings"
-    wait_for settings_hidden
-done
+settings_on_workspaces ", not on all of them"
 
 finish

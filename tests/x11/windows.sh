@@ -51,3 +51,25 @@ size_limits() { # size_limits ID
     xprop -id "$1" WM_NORMAL_HINTS | awk '/minimum size:/{n=$5 " " $7} /maximum size:/{x=$5 " " $7}
         END { print (n == "" ? "none" : n), (x == "" ? "none" : x) }'
 }
+
+# On workspaces 2 and 3 in turn, opens Settings from the strip's menu (strip $id) and checks
+# that it belongs to the strip or to nothing and opens on that workspace; WHERE ends the
+# second check's description.
+settings_on_workspaces() { # settings_on_workspaces WHERE
+    local desktop settings owner
+    settings_desktop() { desktop_of "$(settings_id)"; }
+    for desktop in 1 2; do
+        wmctrl -s "$desktop" && wait_for desktop_shown "$desktop"
+        open_menu
+        choose Down Down Down
+        wait_for settings_shown || bail "the Settings window did not appear"
+        settings=$(settings_id)
+        owner=$(owner_named "$settings" "$id")
+        check "on workspace $((desktop + 1)), Settings belongs to the strip or to nothing" "yes" \
+            "$([ "$owner" = nothing ] || [ "$owner" = "the strip" ] && echo yes || echo "no: $owner")"
+        check "on workspace $((desktop + 1)), Settings opens there$1" "$desktop" \
+            "$(settle_on settings_desktop "$desktop")"
+        wmctrl -i -c "$settings"
+        wait_for settings_hidden
+    done
+}

@@ -113,21 +113,7 @@ check "sent to one workspace, it goes back to all of them" "4294967295" "$(deskt
 
 # The Settings window belongs to no hidden window. Belonging to the strip would put it on
 # every workspace along with the strip: it opens on the workspace the user is on.
-settings_desktop() { desktop_of "$(settings_id)"; }
-for desktop in 1 2; do
-    wmctrl -s "$desktop" && wait_for desktop_shown "$desktop"
-    open_menu
-    choose Down Down Down
-    wait_for settings_shown || bail "the Settings window did not appear"
-    settings=$(settings_id)
-    owner=$(owner_named "$settings" "$id")
-    check "on workspace $((desktop + 1)), Settings belongs to the strip or to nothing" "yes" \
-        "$([ "$owner" = nothing ] || [ "$owner" = "the strip" ] && echo yes || echo "no: $owner")"
-    check "on workspace $((desktop + 1)), Settings opens there" "$desktop" \
-        "$(settle_on settings_desktop "$desktop")"
-    wmctrl -i -c "$settings"
-    wait_for settings_hidden
-done
+settings_on_workspaces ""
 
 # Its size hints fix the strip's size in each view, so that window managers offer no
 # resizing and tiling ones float it. Back on the first workspace, where the taskbar is; the
