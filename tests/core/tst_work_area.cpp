@@ -125,10 +125,10 @@ private slots:
             << right << two << QList<Strut>{topBand(132, 0, 1823)} << QRect(1024, 132, 800, 568);
         // The example of the window-manager specification: 1280 × 1024 left, 1024 × 768
         // right, tops aligned; a 50 px panel along the right one's bottom.
-        QTest::newRow("the specification's two-monitor panel")
+        QTest::newRow("EWMH's example: a panel on two monitors")
             << QRect(1280, 0, 1024, 768) << QSize(2304, 1024)
             << QList<Strut>{bottomBand(306, 1280, 2303)} << QRect(1280, 0, 1024, 718);
-        QTest::newRow("the specification's panel leaves the left monitor whole")
+        QTest::newRow("EWMH's example: the panel leaves the left monitor whole")
             << QRect(0, 0, 1280, 1024) << QSize(2304, 1024)
             << QList<Strut>{bottomBand(306, 1280, 2303)} << QRect(0, 0, 1280, 1024);
 
