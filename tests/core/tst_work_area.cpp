@@ -123,7 +123,7 @@ private slots:
             << right << two << QList<Strut>{*strutOf({}, {0, 0, 0, 30}, two)} << right;
         QTest::newRow("a top bar across both")
             << right << two << QList<Strut>{topBand(132, 0, 1823)} << QRect(1024, 132, 800, 568);
-        // The example of the window-manager specification: 1280 × 1024 left, 1024 × 768
+        // EWMH's own example: 1280 × 1024 left, 1024 × 768
         // right, tops aligned; a 50 px panel along the right one's bottom.
         QTest::newRow("EWMH's example: a panel on two monitors")
             << QRect(1280, 0, 1024, 768) << QSize(2304, 1024)
