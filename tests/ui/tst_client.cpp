@@ -48,9 +48,13 @@ private slots:
                 const QImage file(
                     QString(QUARVEL_SOURCE_DIR "/assets/icons/quarvel-%1.png").arg(size));
                 QVERIFY(!file.isNull());
-                QCOMPARE(
-                    icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(file.format()),
-                    file);
+                // Compared premultiplied: turning premultiplied pixels back into straight
+                // alpha rounds exact ties differently on different processors, while
+                // premultiplying is exact everywhere.
+                QCOMPARE(icon.pixmap(QSize(size, size), 1.0)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                         file.convertToFormat(QImage::Format_ARGB32_Premultiplied));
             }
         }
     }

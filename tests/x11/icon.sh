@@ -15,11 +15,25 @@ source "$(dirname "$0")/lib.sh"
 sizes="16 24 32 48 64 128"
 
 # "WxH ..." of each icon in window ID's _NET_WM_ICON, or what differs from the icon file of
-# that size: its first pixel that is not the file's.
-icon_check() { # icon_check ID
+# that size: its first pixel that is not the file's. Both sides are compared premultiplied,
+# as the program holds its pixels: the straight alpha in _NET_WM_ICON comes from dividing by
+# alpha, which rounds exact ties differently on different processors, while premultiplying
+# (done here as the program's toolkit does it) is exact everywhere. A transparent pixel is
+# 0 premultiplied, whatever colour it carried.
+icon_check() { # icon_check ID [ICON-FOLDER]
     xprop -id "$1" -notype -f _NET_WM_ICON 32c ' $0+\n' _NET_WM_ICON >"$here/icon.txt"
-    python3 - "$here/icon.txt" "$icons" <<'PYTHON'
+    python3 - "$here/icon.txt" "${2:-$icons}" <<'PYTHON'
 import subprocess, sys
+
+def premultiplied(argb):
+    """ARGB with each colour channel times alpha / 255, rounded as Qt's qPremultiply does."""
+    a = argb >> 24 & 0xFF
+    value = a << 24
+    for shift in (16, 8, 0):
+        t = (argb >> shift & 0xFF) * a
+        value |= ((t + (t >> 8) + 0x80) >> 8 & 0xFF) << shift
+    return value
+
 text = open(sys.argv[1]).read()
 values = [int(v) for v in text.split(None, 1)[1].replace(",", " ").split()] if "," in text else []
 seen, i = [], 0
@@ -29,15 +43,15 @@ while i + 2 <= len(values):
     i += 2 + w * h
     rgba = subprocess.run(["convert", f"{sys.argv[2]}/quarvel-{w}.png", "-depth", "8", "rgba:-"],
                           capture_output=True).stdout
-    wanted = [rgba[k + 3] << 24 | rgba[k] << 16 | rgba[k + 1] << 8 | rgba[k + 2]
+    wanted = [premultiplied(rgba[k + 3] << 24 | rgba[k] << 16 | rgba[k + 1] << 8 | rgba[k + 2])
               for k in range(0, len(rgba), 4)]
-    # Fully transparent pixels carry no colour worth comparing.
-    differs = [k for k, (a, b) in enumerate(zip(pixels, wanted)) if a != b and (a >> 24 or b >> 24)]
+    pixels = [premultiplied(p) for p in pixels]
+    differs = [k for k, (a, b) in enumerate(zip(pixels, wanted)) if a != b]
     if w != h or len(pixels) != len(wanted):
         seen.append(f"{w}x{h} (no icon file of this size)")
     elif differs:
         k = differs[0]
-        seen.append(f"{w}x{h} (pixel {k % w},{k // w} is {pixels[k]:08x}, the file's {wanted[k]:08x})")
+        seen.append(f"{w}x{h} (pixel {k % w},{k // w} is {pixels[k]:08x}, the file's {wanted[k]:08x}, premultiplied)")
     else:
         seen.append(f"{w}x{h}")
 print(" ".join(seen))
@@ -53,6 +67,29 @@ serve_info
 pids+=($!)
 wait_for strip_shown || bail "the strip did not appear"
 check "the strip carries the monogram at $sizes" "$expected" "$(icon_check "$(strip_id)")"
+
+# The comparison still sees a wrong picture: against icon files mirrored, shifted by one
+# pixel, or scaled from another size, every size differs.
+wrong_icons() { # wrong_icons KIND: a folder of icon files made wrong that way
+    local folder="$here/$1" s
+    mkdir -p "$folder"
+    for s in $sizes; do
+        case $1 in
+        mirrored) convert "$icons/quarvel-$s.png" -flop "$folder/quarvel-$s.png" ;;
+        shifted) convert "$icons/quarvel-$s.png" -roll +1+0 "$folder/quarvel-$s.png" ;;
+        scaled) convert "$icons/quarvel-128.png" -resize "${s}x${s}" "$folder/quarvel-$s.png" ;;
+        esac
+    done
+    echo "$folder"
+}
+differing() { grep -o '[0-9]*x[0-9]* (pixel' | wc -l; }
+for kind in mirrored shifted; do
+    check "a $kind icon is told apart at every size" 6 \
+        "$(icon_check "$(strip_id)" "$(wrong_icons $kind)" | differing)"
+done
+# The 128 px file is the one scaled from, so it alone matches.
+check "an icon scaled from another size is told apart" 5 \
+    "$(icon_check "$(strip_id)" "$(wrong_icons scaled)" | differing)"
 
 open_menu || bail "the menu did not open"
 choose Down Down Down
