@@ -50,7 +50,7 @@ check "after the switch the client holds every child as showing and visible" "41
 check "what the client holds is what a fresh read finds" "" "$(differing "$lines")"
 
 # --- read in the full view; back to the minimum view with a double-click on the title ---------
-lines=$(held "xdotool mousemove 900 192 click --repeat 2 --delay 120 1")
+lines=$(held "double_click 900 192")
 check "a double-click on the title returns to the minimum view" "808 727 216 41" \
     "$(settle "808 727 216 41")"
 check "after the switch back the client holds the title strip as showing and visible" "3" \

@@ -70,7 +70,7 @@ check "in the minimum view only the title strip shows" "Menu,Weekly Prices,$(sed
 
 # --- the menu button, pressed ---------------------------------------------------------------------
 # Up from the screen's edge, so that the menu has room below the button.
-xdotool mousemove 988 738 mousedown 1
+spaced xdotool mousemove 988 738 mousedown 1
 for step in 1 2 3 4; do xdotool mousemove 988 $((738 - 100 * step)); sleep 0.05; done
 xdotool mouseup 1
 check "the strip was dragged up" "808 328 216 40" "$(settle "808 328 216 40")"

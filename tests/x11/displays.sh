@@ -40,11 +40,9 @@ stop_ticker() {
     wait "$ticker" 2>/dev/null
 }
 
-double_click() { xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1; }
-
 # Drags with the left button from X,Y to X2,Y2 in small steps.
 drag() { # drag X Y X2 Y2
-    xdotool mousemove "$1" "$2" mousedown 1
+    spaced xdotool mousemove "$1" "$2" mousedown 1
     for step in 1 2 3 4 5 6 7 8; do
         xdotool mousemove $(($1 + ($3 - $1) * step / 8)) $(($2 + ($4 - $2) * step / 8))
         sleep 0.05

@@ -41,7 +41,7 @@ shown_as=()
 for run in $(seq 20); do
     start_ticker
     settle "808 728 216 40" >/dev/null
-    open_menu
+    open_menu || bail "the menu did not open"
     choose Down Down Down Down
     wait_for log_shown || bail "the Log window did not appear in run $run"
     settle_log "$centred" >/dev/null
@@ -56,7 +56,7 @@ for run in $(seq 20); do
     fi
     wmctrl -i -c "$(log_id)"
     wait_for sh -c "! xdotool search --onlyvisible --name '^Log\$'"
-    open_menu
+    open_menu || bail "the menu did not open"
     choose Down Down Down Down
     wait_for log_shown
     again=$(settle_log "$first")

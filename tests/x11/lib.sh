@@ -92,6 +92,29 @@ settle_on() { # settle_on MEASURE EXPECTED
 # Waits until the strip's geometry is "$1", then prints it (or the last one seen).
 settle() { settle_on geometry "$1"; }
 
+# --- clicks ---------------------------------------------------------------------------------
+# A person's clicks come further apart than the double-click time: Qt takes a second press
+# within it (400 ms unless the desktop sets another) as a double-click, which the menu button,
+# for one, does not answer. Every click of the scripts goes through `spaced`, which waits
+# until that time has passed since the script's last click. The time of the last click is
+# kept in a file, so that clicks made in a subshell or a `bash -c` count too.
+double_click_time_ms=${QUARVEL_DOUBLE_CLICK_MS:-400}
+spaced() { # spaced COMMAND...: runs COMMAND, which clicks, once the double-click time is over
+    local last now rest status
+    last=$(cat "$here/last-click" 2>/dev/null || echo 0)
+    now=$(date +%s%3N)
+    rest=$((last + double_click_time_ms + 100 - now))
+    [ "$rest" -gt 0 ] && sleep "$((rest / 1000)).$(printf '%03d' $((rest % 1000)))"
+    "$@"
+    status=$?
+    date +%s%3N >"$here/last-click"
+    return "$status"
+}
+click() { spaced xdotool mousemove "$1" "$2" click 1; } # click X Y
+double_click() { spaced xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1; } # double_click X Y
+export here double_click_time_ms
+export -f spaced click double_click
+
 # --- the menu -----------------------------------------------------------------------------
 # The open popup menu: an override-redirect window of the program, straight under the root;
 # its place as "+X+Y", empty while it is closed.
@@ -107,10 +130,12 @@ open_menu() { # open_menu [X Y]: click the menu button there (by default, where 
         x=$(($(cut -d' ' -f1 <<<"$at") + 10))
         y=$(($(cut -d' ' -f2 <<<"$at") + 10))
     fi
-    xdotool mousemove "$x" "$y" click 1
+    click "$x" "$y"
     wait_for menu_open
 }
+# The keys go to the menu only: with no menu open they would reach whatever has the keyboard.
 choose() { # choose KEY...: pick from the open menu with the keyboard
+    menu_open || bail "no menu is open to choose $* from"
     xdotool key "$@" Return
     wait_for menu_closed
 }

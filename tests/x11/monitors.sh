@@ -81,6 +81,7 @@ xdotool windowmove "$id" 1300 580
 check "placed under the other monitor's taskbar, it docks again on the primary" \
     "808 727 216 41" "$(settle "808 727 216 41")"
 xdotool windowmove "$id" 1300 400
+settle "1300 400 216 41" >/dev/null # moved; then nothing may move it
 sleep 1
 check "placed in the open on the other monitor, it stays" "1300 400 216 41" "$(geometry)"
 taskbar_off right_bar

@@ -15,9 +15,16 @@ log_text() {
     local id
     id=$(xdotool search --onlyvisible --name '^Log$' | head -n 1)
     xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+    # A marker in the clipboard first, so that the copy is known to have come once it is gone.
+    printf '(nothing copied)' | xclip -i -selection clipboard 2>/dev/null
     xdotool key --window "$id" ctrl+a ctrl+c
-    sleep 0.3
-    xclip -o -selection clipboard 2>/dev/null
+    local text
+    for _ in $(seq 50); do
+        text=$(xclip -o -selection clipboard 2>/dev/null)
+        [ -n "$text" ] && [ "$text" != "(nothing copied)" ] && break
+        sleep 0.1
+    done
+    printf '%s\n' "$text"
 }
 count() { grep -c -- "$1" <<<"$2"; }
 
@@ -41,17 +48,17 @@ check "the first start wrote the autostart entry" "yes" \
     "$([ -f "$XDG_CONFIG_HOME/autostart/Tolvane.desktop" ] && echo yes || echo no)"
 
 # Up from the screen's edge, so that the menu has room below the pointer.
-xdotool mousemove 988 738 mousedown 1
+spaced xdotool mousemove 988 738 mousedown 1
 for step in 1 2 3 4; do xdotool mousemove 988 $((738 - 100 * step)); sleep 0.05; done
 xdotool mouseup 1
 check "the strip was dragged up" "808 328 216 40" "$(settle "808 328 216 40")"
 
-open_menu 818 338
+open_menu 818 338 || bail "the menu did not open"
 check "a click on the menu button opens the menu at the pointer" "+818+338" "$(menu_geometry | cut -d+ -f2- | sed 's/^/+/')"
 choose Down
 check "Full View opens the full view, standing on the dock line" "808 182 216 586" "$(settle "808 182 216 586")"
 
-open_menu 818 192
+open_menu 818 192 || bail "the menu did not open"
 choose Down Down Down Down
 wait_for log_shown
 check "Show log shows the Log window" "yes" "$(log_shown && echo yes || echo no)"
@@ -66,9 +73,11 @@ check "the log has a checking line" "yes" "$([ "$checking" -ge 1 ] && echo yes |
 check "the log has a displaying line" "yes" \
     "$([ "$(count " : displaying new info" "$text")" -ge 1 ] && echo yes || echo "no: $text")"
 
-open_menu 818 192
+open_menu 818 192 || bail "the menu did not open"
 choose Down Down
-sleep 1
+# The check's first line comes as it starts.
+checked() { [ "$(count " : checking for new info" "$(log_text)")" -gt "$checking" ]; }
+wait_for checked
 text=$(log_text)
 check "Check for new info adds a checking line" "$((checking + 1))" "$(count " : checking for new info" "$text")"
 
@@ -81,18 +90,18 @@ xdotool windowactivate --sync "$(log_id)" 2>/dev/null
 xdotool key alt+F4
 wait_for sh -c "! xdotool search --onlyvisible --name '^Log$'"
 check "closing the Log window hides it" "no" "$(log_shown && echo yes || echo no)"
-open_menu 818 192
+open_menu 818 192 || bail "the menu did not open"
 choose Down Down Down Down
 wait_for log_shown
 check "the Log window shows again where and as large as it was" "$left" "$(settle_log "$left")"
 
 # The first link of the full view, "Full price list", at (10, 296) in the strip.
-xdotool mousemove $((808 + 14)) $((182 + 296 + 6)) click 1
+click $((808 + 14)) $((182 + 296 + 6))
 wait_for test -s "$here/opened"
 check "a link label hands its target to the default browser" "https://www.quarvel.example/prices" \
     "$(head -n 1 "$here/opened" 2>/dev/null)"
 
-open_menu 818 192
+open_menu 818 192 || bail "the menu did not open"
 choose Up
 for _ in $(seq 100); do kill -0 "$quarvel_pid" 2>/dev/null || break; sleep 0.1; done
 wait "$quarvel_pid"

@@ -35,10 +35,6 @@ start_session() { # start_session bottom|top
 
 end_session() { stop_all; }
 
-double_click() { # double_click X Y
-    xdotool mousemove "$1" "$2" click --repeat 2 --delay 80 1
-}
-
 # --- taskbar at the bottom ---------------------------------------------------------------
 start_session bottom
 check "bottom taskbar: the strip stands in the corner above it" "808 698 216 40" "$(settle "808 698 216 40")"
@@ -47,13 +43,14 @@ check "bottom taskbar: the strip stands in the corner above it" "808 698 216 40"
 wait_for same_file "$here/served/info.txt" "$XDG_DATA_HOME/Quarvel/info.txt"
 check "the first check stores the served info file byte for byte" "same" \
     "$(same_file "$here/served/info.txt" "$XDG_DATA_HOME/Quarvel/info.txt" && echo same || echo different)"
-sleep 0.5
-check "the served headline is shown, wider than the placeholder" "text" \
-    "$(awk -v d="$(darkest 40 12 115 4)" 'BEGIN { print (d < 0.4 ? "text" : "none (" d ")") }')"
+# Right of the placeholder's end: "text" once the served headline is drawn there.
+headline_ink() { awk -v d="$(darkest 40 12 115 4)" 'BEGIN { print (d < 0.4 ? "text" : "none (" d ")") }'; }
+check "the served headline is shown, wider than the placeholder" "text" "$(settle_on headline_ink text)"
 
 "$dock" normal 600 550 400 200 >/dev/null &
 pids+=($!)
-sleep 1
+normal_shown() { [ -n "$(xdotool search --onlyvisible --name '^x11-normal$' 2>/dev/null)" ]; }
+wait_for normal_shown || bail "the normal window did not appear"
 id=$(strip_id)
 stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | awk '{for (i = 5; i <= NF; i++) print $i}')
 normal=$(xdotool search --name '^x11-normal$' | head -n 1)
@@ -71,17 +68,17 @@ check "a second double-click returns to a 41 px minimum view on the dock line" "
 double_click $((808 + 100)) $((697 + 30))
 check "a double-click on the scrolling line changes nothing" "808 697 216 41" "$(settle "808 697 216 41")"
 
-xdotool mousemove $((808 + 180)) $((697 + 10)) mousedown 1
+spaced xdotool mousemove $((808 + 180)) $((697 + 10)) mousedown 1
 for step in 1 2 3 4 5 6; do xdotool mousemove $((988 - 20 * step)) $((707 - 40 * step)); sleep 0.05; done
 xdotool mouseup 1
 check "dragging the title moves the strip with the pointer" "688 457 216 41" "$(settle "688 457 216 41")"
 
-xdotool mousemove $((688 + 60)) $((457 + 8)) mousedown 3
+spaced xdotool mousemove $((688 + 60)) $((457 + 8)) mousedown 3
 for step in 1 2 3 4 5; do xdotool mousemove $((748 - 10 * step)) $((465 + 10 * step)); sleep 0.05; done
 xdotool mouseup 3
 check "the right button on the headline moves the strip too" "638 507 216 41" "$(settle "638 507 216 41")"
 
-xdotool mousemove $((638 + 100)) $((507 + 30)) mousedown 1
+spaced xdotool mousemove $((638 + 100)) $((507 + 30)) mousedown 1
 for step in 1 2 3; do xdotool mousemove $((738 - 20 * step)) $((537 - 20 * step)); sleep 0.05; done
 xdotool mouseup 1
 check "a drag on the scrolling line does not move the strip" "638 507 216 41" "$(settle "638 507 216 41")"

@@ -68,6 +68,7 @@ check "placed below the screen, it docks again" "808 698 216 40" "$(settle "808 
 xdotool windowmove "$id" 400 745
 check "placed under the taskbar, it docks again" "808 698 216 40" "$(settle "808 698 216 40")"
 xdotool windowmove "$id" 984 300
+settle "984 300 216 40" >/dev/null # moved; then nothing may move it
 sleep 1
 check "placed with the menu button and 20 columns of its title on the screen, it stays" \
     "984 300 216 40" "$(geometry)"
@@ -80,11 +81,10 @@ check "asked to stand 10 columns from the right edge, it docks again" "808 698 2
     "$(settle "808 698 216 40")"
 xdotool windowmove "$id" 400 300
 check "placed in the open, it stays" "400 300 216 40" "$(settle "400 300 216 40")"
-xdotool mousemove 580 310 mousedown 1
+spaced xdotool mousemove 580 310 mousedown 1
 for y in 400 500 600 700 767; do xdotool mousemove 580 "$y"; sleep 0.05; done
-sleep 1
 check "dragged below the work area, it waits for the button to be released" "400 757 216 40" \
-    "$(geometry)"
+    "$(settle "400 757 216 40")"
 xdotool mouseup 1
 check "released there, it docks again" "808 698 216 40" "$(settle "808 698 216 40")"
 double_click 988 708
@@ -93,6 +93,7 @@ xdotool windowmove "$id" 1003 100
 check "the full view with the button and one title column on the screen docks again" \
     "808 152 216 586" "$(settle "808 152 216 586")"
 xdotool windowmove "$id" 984 100
+settle "984 100 216 586" >/dev/null # moved; then nothing may move it
 sleep 1
 check "the full view with the button and 20 title columns on the screen stays" \
     "984 100 216 586" "$(geometry)"
