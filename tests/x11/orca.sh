@@ -6,6 +6,25 @@
 # read from its debug file.
 #   orca.sh QUARVEL PORT INFO-FILE AT-SPI-BUS-LAUNCHER
 set -u
+# Orca gives way to an Orca of the same user that runs already, which it looks for among the
+# processes it can see. In a PID namespace of its own, with a /proc of its own, the test sees
+# only its own processes, so a screen reader the user runs does not stop it: made directly as
+# root, otherwise inside a user namespace. Where neither can be made and another Orca runs,
+# the test is skipped with the reason.
+if [ -z "${QUARVEL_ORCA_NS:-}" ]; then
+    export QUARVEL_ORCA_NS=1
+    for namespaces in "--pid" "--user --map-current-user --pid"; do
+        # shellcheck disable=SC2086 # the options are words of their own
+        if unshare $namespaces --fork --mount-proc true 2>/dev/null; then
+            exec unshare $namespaces --fork --mount-proc bash "$0" "$@"
+        fi
+    done
+    if pgrep -u "$(id -u)" -x orca >/dev/null; then
+        echo "skipped: an Orca of this user runs already, and this user can make no PID namespace" \
+            "to run the test's own Orca beside it"
+        exit 77
+    fi
+fi
 if [ -z "${QUARVEL_A11Y_BUS:-}" ]; then
     QUARVEL_A11Y_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
@@ -14,11 +33,6 @@ port=$2
 info=$3
 launcher=$4
 source "$(dirname "$0")/lib.sh"
-
-# Orca gives way to an Orca of the same user that runs already: it would not start.
-if pgrep -u "$(id -u)" -x orca >/dev/null; then
-    bail "an Orca of this user runs already; stop it (or run the test as another user)"
-fi
 
 use_home home
 # Settings that Orca and the desktop keep in GSettings stay in this process.
@@ -197,7 +211,7 @@ wait_for menu_open
 check "Shift+F10 opens the menu" "yes" "$(menu_open && echo yes || echo no)"
 if ! menu_open; then
     echo "# the view switched with a double-click on the title instead"
-    xdotool mousemove 900 738 click --repeat 2 --delay 120 1
+    double_click 900 738
 else
     check "Orca reads the menu's first item" "yes" \
         "$(press Down | grep -q -F 'Full View' && echo yes || echo no)"
