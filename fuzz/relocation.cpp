@@ -115,8 +115,9 @@ Request check(const QByteArray& request, bool secure) {
     return parts;
 }
 
+// A path of letters, digits, "/", "-" and "_"; "//" begins a host, not a path.
 bool isPlain(QByteArrayView location) {
-    if (location.isEmpty())
+    if (location.isEmpty() || location.startsWith("//"))
         return false;
     for (const char c : location)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '/' ||
@@ -161,8 +162,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Relocation again = relocation(next, absolute);
     if (again.refused() || client->requestFor(again.next) != request)
         fail("the request given back as an absolute address leads elsewhere", absolute);
-    const Relocation samePath = relocation(next, parts.target);
+    // A target that begins with "//" is written as a path with "/." before it, as a bare
+    // "//" would name a host.
+    const QByteArray asPath = parts.target.startsWith("//") ? "/." + parts.target : parts.target;
+    const Relocation samePath = relocation(next, asPath);
     if (samePath.refused() || client->requestFor(samePath.next) != request)
-        fail("the target given back as a path leads elsewhere", parts.target);
+        fail("the target given back as a path leads elsewhere", asPath);
     return 0;
 }

@@ -14,11 +14,6 @@ Relocation refuse(const QString& why) {
     return {QUrl(), why};
 }
 
-bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix) {
-    return text.size() >= prefix.size() &&
-           QByteArrayView(text.first(prefix.size())).compare(prefix, Qt::CaseInsensitive) == 0;
-}
-
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -122,6 +117,22 @@ std::optional<int> parsedPort(QByteArrayView text) {
     return port;
 }
 
+// The scheme a value begins with (RFC 3986: a letter, then letters, digits, "+", "-" or ".",
+// then ":"), or nothing when it begins with none and so is a reference.
+QByteArrayView schemeOf(QByteArrayView value) {
+    const qsizetype colon = value.indexOf(':');
+    if (colon <= 0)
+        return {};
+    const QByteArrayView name = value.first(colon);
+    auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!isLetter(name[0]))
+        return {};
+    for (const char c : name)
+        if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return {};
+    return name;
+}
+
 // Sets host and port from the authority of an absolute address; the refusal, if any.
 QString takeAuthority(QUrl& next, QByteArrayView authority) {
     if (authority.contains('@'))
@@ -202,10 +213,18 @@ Relocation relocation(const QUrl& current, QByteArrayView location) {
 
     QUrl next;
     QByteArrayView path = value;
-    const bool secure = startsWithNoCase(value, "https://");
-    const bool absolute = secure || startsWithNoCase(value, "http://");
+    const QByteArrayView scheme = schemeOf(value);
+    const QString schemeName = QString::fromLatin1(scheme).toLower(); // schemes ignore case
+    if (!scheme.isEmpty() && !isHttpScheme(schemeName))
+        return refuse(QStringLiteral("the address is a \"%1:\" address, not an http or https one")
+                          .arg(schemeName));
+    // "//host/path" names another server, reached with the current scheme.
+    const bool networkPath = scheme.isEmpty() && value.startsWith("//");
+    const bool absolute = !scheme.isEmpty() || networkPath;
     if (absolute) {
-        next.setScheme(secure ? QStringLiteral("https") : QStringLiteral("http"));
+        if (!value.sliced(scheme.size() + (scheme.isEmpty() ? 0 : 1)).startsWith("//"))
+            return refuse(QStringLiteral("the address names no host"));
+        next.setScheme(scheme.isEmpty() ? current.scheme() : schemeName);
         const QByteArrayView rest = value.sliced(value.indexOf("//") + 2);
         qsizetype end = 0;
         while (end < rest.size() && rest[end] != '/' && rest[end] != '?')

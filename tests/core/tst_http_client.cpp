@@ -525,9 +525,17 @@ private slots:
             << "http://h.example/d/x?old=1" << QByteArray("") << "http://h.example/d/x?old=1";
         QTest::newRow("relative to an address without a path")
             << "http://h.example" << QByteArray("x.txt") << "http://h.example/x.txt";
-        QTest::newRow("//host/path is a path on the same server")
-            << dir << QByteArray("//elsewhere.example/p")
-            << "http://h.example//elsewhere.example/p";
+        QTest::newRow("//host/path is that host, with the current scheme")
+            << dir << QByteArray("//elsewhere.example/p") << "http://elsewhere.example/p";
+        QTest::newRow("//host:port/path from https")
+            << "https://h.example/x" << QByteArray("//127.0.0.1:8081/info2.txt")
+            << "https://127.0.0.1:8081/info2.txt";
+        QTest::newRow("//host alone is its root")
+            << dir << QByteArray("//o.example") << "http://o.example/";
+        QTest::newRow("a colon after the first slash is a path")
+            << dir << QByteArray("/a:b") << "http://h.example/a:b";
+        QTest::newRow("a colon after a first character that is no letter is a path")
+            << dir << QByteArray("1a:b") << "http://h.example/dir/1a:b";
         QTest::newRow("blanks around are ignored")
             << dir << QByteArray(" \t/a.txt \t") << "http://h.example/a.txt";
         QTest::newRow("blanks and bytes above 127 inside are percent-encoded")
@@ -543,8 +551,12 @@ private slots:
             << dir << QByteArray("http://o.example:/s") << "http://o.example/s";
         QTest::newRow("an absolute address without a path")
             << dir << QByteArray("http://o.example?q") << "http://o.example/?q";
-        QTest::newRow("another scheme is a relative path")
-            << dir << QByteArray("ftp://o.example/x") << "http://h.example/dir/ftp://o.example/x";
+        QTest::newRow("refused: an ftp address") << dir << QByteArray("ftp://o.example/x") << "";
+        QTest::newRow("refused: a mailto address") << dir << QByteArray("mailto:a@o.example") << "";
+        QTest::newRow("refused: a file address") << dir << QByteArray("file:///etc/passwd") << "";
+        QTest::newRow("refused: http without a host") << dir << QByteArray("http:x.txt") << "";
+        QTest::newRow("refused: // with no host") << dir << QByteArray("//") << "";
+        QTest::newRow("refused: // with a user") << dir << QByteArray("//me@o.example/") << "";
         QTest::newRow("refused: a control character") << dir << QByteArray("/a\rb") << "";
         QTest::newRow("refused: a NUL byte") << dir << QByteArray("/a\0b", 4) << "";
         QTest::newRow("refused: a user before the host")
@@ -576,6 +588,11 @@ private slots:
         }
         QVERIFY2(!step.refused(), qPrintable(step.refusal));
         QCOMPARE(step.next.toString(QUrl::FullyEncoded), next);
+    }
+
+    void aRelocationToAnotherSchemeNamesIt() {
+        QCOMPARE(quarvel::http::relocation(QUrl("http://h.example/x"), "FTP://o.example/x").refusal,
+                 "the address is a \"ftp:\" address, not an http or https one");
     }
 
     void answersAndWhatIsKept_data() {

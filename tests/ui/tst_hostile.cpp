@@ -67,9 +67,9 @@ private slots:
             << QList<Reply>{{"HTTP/1.0 404 Not Found\r\n\r\n", close, 23, 100}};
         QTest::newRow("relocation loop")
             << QList<Reply>{{"HTTP/1.0 302 Found\r\nLocation: /info.txt\r\n\r\n"}};
-        QTest::newRow("relocation to //host/path") << QList<Reply>{
-            {"HTTP/1.0 301 Moved\r\nLocation: //elsewhere.example/info.txt\r\n\r\n"},
-            {"HTTP/1.0 404 Not Found\r\n\r\n"}};
+        QTest::newRow("relocation to //host/path")
+            << QList<Reply>{{"HTTP/1.0 301 Moved\r\nLocation: //127.0.0.1:{PORT}/info.txt\r\n\r\n"},
+                            {"HTTP/1.0 404 Not Found\r\n\r\n"}};
         QTest::newRow("reset in the middle of the header")
             << QList<Reply>{{ok + "Content-Length: 100\r\nX-Cut", Reply::End::Reset, 20, 50}};
         QTest::newRow("reset in the middle of the body") << QList<Reply>{
