@@ -1,13 +1,16 @@
-// The HTTP response reader on arbitrary bytes, whole and split into arbitrary reads: it
-// must not crash, and how the bytes arrive must not change what it makes of them.
+// The HTTP response reader and the chunked body's decoder on arbitrary bytes, whole and
+// split into arbitrary reads: they must not crash, and how the bytes arrive must not change
+// what they make of them.
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "HttpResponseReader.h"
 
+using quarvel::http::ChunkedDecoder;
 using quarvel::http::ResponseReader;
 
 namespace {
@@ -21,7 +24,28 @@ bool same(const Reading& a, const Reading& b) {
     return a.taken == b.taken && a.reader.state() == b.reader.state() &&
            a.reader.failure() == b.reader.failure() && a.reader.status() == b.reader.status() &&
            a.reader.reason() == b.reader.reason() && a.reader.location() == b.reader.location() &&
-           a.reader.contentLength() == b.reader.contentLength();
+           a.reader.contentLength() == b.reader.contentLength() &&
+           a.reader.chunked() == b.reader.chunked();
+}
+
+// What a chunked decoder makes of `bytes` in reads of `chunk` bytes.
+struct Decoded {
+    ChunkedDecoder decoder;
+    QByteArray out;
+    qsizetype taken = 0;
+};
+Decoded decodeInReads(QByteArrayView bytes, qsizetype chunk) {
+    Decoded d;
+    for (qsizetype at = 0; at < bytes.size(); at += chunk) {
+        const QByteArrayView part = bytes.sliced(at, std::min(chunk, bytes.size() - at));
+        const qsizetype taken = d.decoder.feed(part, d.out);
+        if (taken > part.size())
+            std::abort();
+        d.taken += taken;
+        if (taken < part.size())
+            break; // the body ended (or failed) inside this read
+    }
+    return d;
 }
 
 } // namespace
@@ -53,6 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (whole.reader.state() == ResponseReader::State::Complete &&
         (whole.reader.status() < 100 || whole.reader.status() > 599))
+        std::abort();
+
+    // What follows the header, read as chunks: how it arrives must not change what is
+    // decoded, and the decoded bytes are never more than the bytes read.
+    const QByteArrayView rest = QByteArrayView(bytes).sliced(whole.taken);
+    const Decoded once = decodeInReads(rest, rest.size() + 1);
+    const Decoded parts = decodeInReads(rest, chunk);
+    if (once.out != parts.out || once.taken != parts.taken ||
+        once.decoder.state() != parts.decoder.state() ||
+        once.decoder.failure() != parts.decoder.failure() || once.out.size() > once.taken)
         std::abort();
     return 0;
 }

@@ -166,6 +166,7 @@ void HttpClient::connectTo(const QUrl& url) {
     m_result.finalUrl = url;
     m_reader = std::make_unique<ResponseReader>();
     m_inBody = false;
+    m_chunks = ChunkedDecoder();
     if (!supportedScheme(url))
         return finish(
             Outcome::BadAddress,
@@ -281,6 +282,8 @@ void HttpClient::onReadyRead() {
 }
 
 bool HttpClient::bodyComplete() const {
+    if (m_reader->chunked())
+        return m_inBody && m_chunks.done();
     const auto& expected = m_reader->contentLength();
     return m_inBody && expected && m_result.bodyBytes >= *expected;
 }
@@ -325,6 +328,15 @@ void HttpClient::headerComplete() {
 }
 
 void HttpClient::deliver(QByteArrayView body) {
+    QByteArray decoded;
+    if (m_reader->chunked()) {
+        m_chunks.feed(body, decoded);
+        if (m_chunks.failed())
+            return finish(
+                Outcome::BadResponse,
+                QStringLiteral("the chunked body cannot be read: %1").arg(m_chunks.failure()));
+        body = decoded;
+    }
     if (!body.isEmpty()) {
         if (!m_receiver || m_receiver->write(body.data(), body.size()) != body.size())
             return finish(Outcome::WriteFailed, QStringLiteral("the download cannot be stored: %1")
@@ -332,6 +344,9 @@ void HttpClient::deliver(QByteArrayView body) {
                                                                     : QStringLiteral("no file")));
         m_result.bodyBytes += body.size();
     }
+    // A last chunk ends the body for certain; anything after it would not be the file.
+    if (m_reader->chunked() && m_chunks.done())
+        return finish(Outcome::Success, {});
     // Once the whole announced body is here, only a short quiet is waited for (see onIdle).
     if (bodyComplete())
         m_idleTimer.start(std::min(limits.quietAfterBodyMs, limits.idleMs));
@@ -355,6 +370,11 @@ void HttpClient::onClosed() {
                           QStringLiteral("the connection closed before the header was complete"));
         return;
     }
+    if (m_reader->chunked())
+        return finish(Outcome::BrokenBody,
+                      QStringLiteral("the chunked body broke off before its last chunk, after %1 "
+                                     "bytes")
+                          .arg(m_result.bodyBytes));
     const auto& expected = m_reader->contentLength();
     if (expected && m_result.bodyBytes < *expected)
         return finish(Outcome::BrokenBody, QStringLiteral("the body broke off after %1 of %2 bytes")

@@ -31,7 +31,7 @@ enum class Outcome {
     BadResponse, // the header could not be read
     HttpError,   // status 400 or higher
     TooManyRelocations,
-    BrokenBody,  // the body ended before its Content-Length
+    BrokenBody,  // the body ended before its Content-Length or its last chunk
     WriteFailed, // the body could not be stored
     ProxyFailed, // the proxy could not be reached, asked for credentials or refused the way
 };
@@ -62,7 +62,9 @@ struct Result {
 // beginning with "/" on the same server, or a path relative to the current one; at most
 // maxRelocations times. A relocation that relocation() refuses ends the request.
 // A Content-Length of 0 means no body; otherwise the body is every byte until the server
-// closes the connection (more than Content-Length is kept, less is a broken body). A server
+// closes the connection (more than Content-Length is kept, less is a broken body). A chunked
+// body is decoded as it comes and ends with its last chunk; what the receiver gets is only
+// the chunks' bytes, never their framing, and a body whose framing breaks fails. A server
 // that keeps the connection open once Content-Length bytes have come ends the request as a
 // success when it has been quiet for quietAfterBodyMs. Status 400 and above is an error,
 // read no further than the header. Every request ends: the lookup and connection, the time
@@ -150,6 +152,7 @@ private:
     bool m_inTunnel = false; // the proxy's answer to CONNECT is still awaited
     std::unique_ptr<ResponseReader> m_reader;
     bool m_inBody = false;
+    ChunkedDecoder m_chunks; // the body's framing, when it is chunked
     Result m_result;
     QTimer m_connectTimer;
     QTimer m_idleTimer;

@@ -1,5 +1,8 @@
 #include "HttpResponseReader.h"
 
+#include <QList>
+
+#include <algorithm>
 #include <limits>
 
 #include "HttpSyntax.h"
@@ -69,10 +72,8 @@ void ResponseReader::line(QByteArray text) {
         m_reason = text.mid(13);
         return;
     }
-    if (text.isEmpty()) {
-        m_state = State::Complete;
-        return;
-    }
+    if (text.isEmpty())
+        return headerEnded();
     const qsizetype colon = text.indexOf(':');
     if (colon < 0)
         return; // not a header field; nothing here depends on it
@@ -84,7 +85,114 @@ void ResponseReader::line(QByteArray text) {
         m_contentLength = parseLength(value);
         if (!m_contentLength)
             fail(QStringLiteral("the Content-Length is not a number of bytes"));
+    } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+        m_transferEncoding = m_transferEncoding ? *m_transferEncoding + ',' + value : value;
     }
+}
+
+void ResponseReader::headerEnded() {
+    if (m_transferEncoding) {
+        QList<QByteArray> codings;
+        for (const QByteArray& coding : m_transferEncoding->split(','))
+            if (const QByteArray name = trimmedBlanks(coding).toByteArray().toLower();
+                !name.isEmpty() && name != "identity")
+                codings.append(name);
+        if (codings == QList<QByteArray>{"chunked"}) {
+            m_chunked = true;
+            m_contentLength.reset(); // the chunks say where the body ends
+        } else if (!codings.isEmpty()) {
+            return fail(QStringLiteral("the server sent the body in a transfer coding that is not "
+                                       "read here (%1), not as the file itself")
+                            .arg(QString::fromLatin1(codings.join(", "))));
+        }
+    }
+    m_state = State::Complete;
+}
+
+void ChunkedDecoder::fail(const QString& why) {
+    m_state = State::Failed;
+    m_failure = why;
+    m_line.clear();
+}
+
+bool ChunkedDecoder::takeLine(QByteArrayView data, qsizetype& at) {
+    const qsizetype newline = data.indexOf('\n', at);
+    const qsizetype end = newline < 0 ? data.size() : newline;
+    if (m_line.size() + (end - at) + 1 > ResponseReader::kLineBuffer) {
+        fail(QStringLiteral("a line of the chunked body is longer than 8192 bytes"));
+        return false;
+    }
+    m_line.append(data.sliced(at, end - at));
+    at = newline < 0 ? data.size() : newline + 1;
+    if (newline < 0)
+        return false;
+    if (m_line.endsWith('\r'))
+        m_line.chop(1);
+    return true;
+}
+
+void ChunkedDecoder::sizeLine() {
+    QByteArrayView text = m_line;
+    if (const qsizetype semicolon = text.indexOf(';'); semicolon >= 0)
+        text = text.first(semicolon);
+    text = trimmedBlanks(text);
+    qint64 size = 0;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return fail(QStringLiteral("a chunk size is not a hexadecimal number"));
+        if (size > (std::numeric_limits<qint64>::max() >> 4))
+            return fail(QStringLiteral("a chunk size is too large"));
+        size = size * 16 + digit;
+    }
+    if (text.isEmpty())
+        return fail(QStringLiteral("a chunk size is not a hexadecimal number"));
+    m_line.clear();
+    m_remaining = size;
+    m_state = size == 0 ? State::Trailer : State::Data;
+}
+
+qsizetype ChunkedDecoder::feed(QByteArrayView data, QByteArray& out) {
+    qsizetype at = 0;
+    while (at < data.size() && m_state != State::Done && m_state != State::Failed) {
+        switch (m_state) {
+        case State::Size:
+            if (takeLine(data, at))
+                sizeLine();
+            break;
+        case State::Data: {
+            const qsizetype n = qsizetype(std::min<qint64>(m_remaining, data.size() - at));
+            out.append(data.sliced(at, n));
+            at += n;
+            m_remaining -= n;
+            if (m_remaining == 0)
+                m_state = State::DataEnd;
+            break;
+        }
+        case State::DataEnd:
+            if (takeLine(data, at)) {
+                if (!m_line.isEmpty()) {
+                    fail(QStringLiteral("a chunk is longer than its size says"));
+                    return at;
+                }
+                m_state = State::Size;
+            }
+            break;
+        case State::Trailer:
+            if (takeLine(data, at)) {
+                m_state = m_line.isEmpty() ? State::Done : State::Trailer;
+                m_line.clear();
+            }
+            break;
+        case State::Done:
+        case State::Failed:
+            break;
+        }
+    }
+    return at;
 }
 
 } // namespace quarvel::http

@@ -14,8 +14,13 @@ namespace quarvel::http {
 // - the status line begins with "HTTP/1.0" or "HTTP/1.1"; the status code is the three
 //   digits at positions 10 to 12 (100 to 599), the reason phrase the rest from position 14;
 // - header lines are name, colon, value; names compare without regard to case, blanks
-//   around the value are dropped; only Location and Content-Length are kept;
+//   around the value are dropped; only Location, Content-Length and Transfer-Encoding are
+//   kept;
 // - the empty line ends the header; what follows is body.
+// A server should not send a transfer coding to an HTTP/1.0 request, but some do: a
+// Transfer-Encoding of "chunked" alone makes the body chunked (see ChunkedDecoder) and
+// overrides Content-Length; any other coding fails the response, since its bytes are not
+// the file.
 // Anything else (a line too long, no status line, a status code or Content-Length that is
 // not a number) fails the response.
 class ResponseReader {
@@ -36,10 +41,13 @@ public:
     const QByteArray& reason() const { return m_reason; }
     const std::optional<QByteArray>& location() const { return m_location; }
     const std::optional<qint64>& contentLength() const { return m_contentLength; }
+    // Whether the body comes in chunks.
+    bool chunked() const { return m_chunked; }
 
 private:
     void line(QByteArray text);
     void fail(const QString& why);
+    void headerEnded();
 
     State m_state = State::Header;
     QString m_failure;
@@ -49,6 +57,41 @@ private:
     QByteArray m_reason;
     std::optional<QByteArray> m_location;
     std::optional<qint64> m_contentLength;
+    std::optional<QByteArray> m_transferEncoding; // every such line's value, joined by ","
+    bool m_chunked = false;
+};
+
+// Decodes a chunked body (RFC 9112, 7.1) as it arrives, so that only the file's own bytes
+// are stored: each chunk is a line with its size in hexadecimal (extensions after ";" are
+// ignored), its bytes and a line end; a chunk of size 0 ends the body, and the trailer lines
+// after it up to an empty line are read and dropped. Lines end at LF with an optional CR
+// before it and must fit into 8192 bytes. A size that is not a hexadecimal number or does
+// not fit into 63 bits, or a chunk not followed by its line end, fails the body.
+class ChunkedDecoder {
+public:
+    enum class State { Size, Data, DataEnd, Trailer, Done, Failed };
+
+    // Decodes what `data` holds, appending the chunks' bytes to `out`; returns how many
+    // bytes it took (all of them, unless the body ended or failed inside `data`).
+    qsizetype feed(QByteArrayView data, QByteArray& out);
+
+    State state() const { return m_state; }
+    bool done() const { return m_state == State::Done; }
+    bool failed() const { return m_state == State::Failed; }
+    // Why the body failed, in plain words.
+    const QString& failure() const { return m_failure; }
+
+private:
+    // Takes bytes of a line into m_line; true once its LF has come (the line then holds it
+    // without its line end).
+    bool takeLine(QByteArrayView data, qsizetype& at);
+    void sizeLine();
+    void fail(const QString& why);
+
+    State m_state = State::Size;
+    QString m_failure;
+    QByteArray m_line;
+    qint64 m_remaining = 0;
 };
 
 } // namespace quarvel::http

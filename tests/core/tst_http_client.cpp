@@ -701,6 +701,40 @@ private slots:
             << QList<Reply>{{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nhalf",
                              Reply::End::Reset, 30, 50}}
             << int(Outcome::BrokenBody) << kPrevious << once;
+        QTest::newRow("relocation to //host:port/path: that host")
+            << "/info.txt" << QList<Reply>{relocate("//127.0.0.1:{PORT}/net.txt"), ok("net")}
+            << int(Outcome::Success) << QByteArray("net")
+            << QList<QByteArray>{"GET /info.txt HTTP/1.0", "GET /net.txt HTTP/1.0"};
+
+        // Chunked, though the request was HTTP/1.0: only the chunks' bytes are stored.
+        const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const QByteArray chunks = "8\r\n[Main]\r\n\r\n11;ext=1\r\nContent1=chunked\n\r\n0\r\n\r\n";
+        const QByteArray decoded = "[Main]\r\nContent1=chunked\n";
+        QTest::newRow("chunked: decoded") << "/info.txt" << QList<Reply>{{chunked + chunks}}
+                                          << int(Outcome::Success) << decoded << once;
+        QTest::newRow("chunked a byte at a time, with a trailer, then open: decoded")
+            << "/info.txt"
+            << QList<Reply>{{chunked + chunks.chopped(2) + "X-Sum: 1\r\n\r\n", open, -1, 0, 1}}
+            << int(Outcome::Success) << decoded << once;
+        QTest::newRow("chunked with bare LF, capitals and Content-Length: decoded, length ignored")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.1 200 OK\nContent-Length: 3\nTransfer-Encoding: Chunked\n\n"
+                             "A\n0123456789\n0\n\n"}}
+            << int(Outcome::Success) << QByteArray("0123456789") << once;
+        QTest::newRow("chunked, closed before the last chunk: broken")
+            << "/info.txt" << QList<Reply>{{chunked + "8\r\n[Main]\r\n\r\n"}}
+            << int(Outcome::BrokenBody) << kPrevious << once;
+        QTest::newRow("chunked, a size that is no number: failed")
+            << "/info.txt" << QList<Reply>{{chunked + "zz\r\nbody\r\n0\r\n\r\n"}}
+            << int(Outcome::BadResponse) << kPrevious << once;
+        QTest::newRow("chunked, a chunk longer than its size: failed")
+            << "/info.txt" << QList<Reply>{{chunked + "2\r\nbody\r\n0\r\n\r\n"}}
+            << int(Outcome::BadResponse) << kPrevious << once;
+        QTest::newRow("another transfer coding: failed")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+                             "1\r\nx\r\n0\r\n\r\n"}}
+            << int(Outcome::BadResponse) << kPrevious << once;
         QTest::newRow("relocation to https on a plain server")
             << "/info.txt"
             << QList<Reply>{relocate("https://127.0.0.1:{PORT}/secure.txt"), ok("plain")}
