@@ -267,6 +267,9 @@ DownloadResult downloadFile(http::HttpClient& client, const QUrl& url, const QSt
         return result;
     if (body.sameAsOld()) {
         result.stored = Stored::Unchanged;
+        QByteArray same(oldSize, Qt::Uninitialized);
+        result.document =
+            readAt(hold.handle(), same.data(), oldSize, 0) == oldSize && holdsDocument(same);
         return result;
     }
     QTemporaryFile* received = body.newFile();
@@ -277,9 +280,10 @@ DownloadResult downloadFile(http::HttpClient& client, const QUrl& url, const QSt
 
     // A complete answer without a document (a listing, an error page, a login page) does
     // not replace a file that holds one.
+    received->seek(0);
+    result.document = holdsDocument(received->readAll());
     if (oldSize > 0) {
-        received->seek(0);
-        if (!holdsDocument(received->readAll())) {
+        if (!result.document) {
             QByteArray previous(oldSize, Qt::Uninitialized);
             const qint64 got = readAt(hold.handle(), previous.data(), oldSize, 0);
             if (got == oldSize && holdsDocument(previous)) {

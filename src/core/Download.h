@@ -49,6 +49,9 @@ enum class Stored {
 
 struct DownloadResult : http::Result {
     Stored stored = Stored::Nothing;
+    // For a complete answer: whether its body holds an info document. A captive portal or a
+    // proxy's login page answers 200 with a page that holds none.
+    bool document = false;
 };
 
 // Downloads `url` into the file at `path` with `client`, holding the file exclusively

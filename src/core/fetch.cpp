@@ -29,7 +29,10 @@ QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
                                const QString& infoPath, const QDateTime& now) {
     const QString address = url.toDisplayString(QUrl::RemoveUserInfo);
     const QString route = result.proxy.display();
-    if (result.ok()) {
+    // A page without an info document (a captive portal's or a proxy's login page) came
+    // through, but no info did: for the reader that is a failed check.
+    const bool noDocument = result.ok() && !result.document;
+    if (result.ok() && !noDocument) {
         if (m_last.isEmpty())
             return {};
         m_last.clear();
@@ -39,10 +42,11 @@ QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
     }
     // The kind of failure, its status and its route; not the wording, which holds counts
     // that differ from one check to the next.
-    const QString kind = QStringLiteral("%1 %2 %3")
-                             .arg(int(result.outcome))
-                             .arg(result.status)
-                             .arg(result.proxy.problem.isEmpty() ? route : result.proxy.problem);
+    const QString kind =
+        QStringLiteral("%1 %2 %3")
+            .arg(noDocument ? QStringLiteral("no document") : QString::number(int(result.outcome)))
+            .arg(result.status)
+            .arg(result.proxy.problem.isEmpty() ? route : result.proxy.problem);
     if (kind == m_last)
         return {};
     m_last = kind;
@@ -51,8 +55,15 @@ QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
                                             .arg(info.lastModified().toString(Qt::ISODate))
                                             .arg(ageText(info.lastModified().secsTo(now)))
                                       : QStringLiteral("no info has been downloaded yet");
+    const QString why =
+        noDocument ? QStringLiteral("the server answered with a page that holds no info document "
+                                    "(a login page?): HTTP %1 %2, %3 bytes")
+                         .arg(result.status)
+                         .arg(QString::fromLatin1(result.reason))
+                         .arg(result.bodyBytes)
+                   : result.message;
     return QStringLiteral("quarvel: the check for new info failed: %1; from %2, %3; %4")
-        .arg(result.message, address, route, age)
+        .arg(why, address, route, age)
         .toUtf8();
 }
 

@@ -22,6 +22,8 @@ DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url);
 
 // Tells when the checks' outcome changes: their first failure, a failure for another reason
 // (another kind of failure, another HTTP status, another route), and success after failures.
+// A complete answer whose body holds no info document (a login page) is a failure here,
+// though the download itself went well.
 // The line says what failed, where (the address, and the proxy if one was used, never its
 // credentials) and how old the info file is, so that a reader or an administrator can tell
 // from the journal why the ticker shows old info. Checks that go as the last one did say

@@ -200,6 +200,43 @@ private slots:
         QCOMPARE(ticker->logMessages(), expected);
     }
 
+    // A captive portal's login page answers 200 without an info document: a failed check for
+    // the journal, from the first check on, and success only once info comes again.
+    void aLoginPageIsAFailedCheck_data() {
+        QTest::addColumn<bool>("fileOnDisk");
+        QTest::newRow("info on disk") << true;
+        QTest::newRow("no info yet") << false;
+    }
+    void aLoginPageIsAFailedCheck() {
+        QFETCH(bool, fileOnDisk);
+        if (fileOnDisk)
+            testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
+        const QByteArray page =
+            "<html><form action=/login>Sign in to use the network</form></html>";
+        const Reply portal{"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + page};
+        ScriptedServer server({portal, portal, served(), portal});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        const StandardErrorCapture captured;
+        QList<int> linesAfterEach;
+        for (int check = 0; check < 4; ++check) {
+            form.Checkfornewinfo1->trigger();
+            linesAfterEach.append(int(captured.lines().size()));
+        }
+        QCOMPARE(linesAfterEach, (QList<int>{1, 1, 2, 3}));
+        const QList<QByteArray> lines = captured.lines();
+        const QByteArray failed =
+            "quarvel: the check for new info failed: the server answered with a page that holds "
+            "no info document (a login page?): HTTP 200 OK, " +
+            QByteArray::number(page.size()) + " bytes; from " + server.url().toString().toUtf8() +
+            ", direct";
+        QVERIFY2(lines[0].startsWith(failed), lines[0].constData());
+        QVERIFY2(lines[1].startsWith("quarvel: checks for new info work again: HTTP 200 OK"),
+                 lines[1].constData());
+        QVERIFY2(lines[2].startsWith(failed), lines[2].constData());
+        QCOMPARE(form.content1->caption(), QString("Served"));
+    }
+
     void offlineLeavesNoTrace() {
         testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
         ScriptedServer server({served()});
