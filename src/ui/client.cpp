@@ -51,13 +51,15 @@ QString displayKey() {
 int run(TApplication& app, const StartupHooks& hooks) {
     // A second start hands over to the ticker already on this display, before anything is
     // read or written.
-    SingleInstance instance(SingleInstance::runtimeFolder(), displayKey());
+    QString noFolder;
+    SingleInstance instance(SingleInstance::runtimeFolder(&noFolder), displayKey());
     QString unguarded;
     switch (instance.claim(&unguarded)) {
     case SingleInstance::Claim::AnotherRuns:
         return 0;
     case SingleInstance::Claim::Unguarded:
-        qWarning("quarvel: %s; a second start will not find this one", qPrintable(unguarded));
+        qWarning("quarvel: %s; a second start will not find this one",
+                 qPrintable(noFolder.isEmpty() ? unguarded : noFolder));
         break;
     case SingleInstance::Claim::First:
         break;
