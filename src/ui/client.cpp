@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSessionManager>
 
 #include "Application.h"
 #include "Fonts.h"
@@ -67,6 +68,13 @@ int run(TApplication& app, const StartupHooks& hooks) {
     // Ended by the session or from a terminal: the way Exit ends it.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, &TApplication::Terminate);
+
+    // The autostart entry is the ticker's one way of starting at login. A session manager
+    // that saves the session (Xfce's does by default) would otherwise restart it at the next
+    // login: with autostart off, twice with it on, not docked, and after the program is gone.
+    QObject::connect(&app, &QGuiApplication::saveStateRequest, &app, [](QSessionManager& manager) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+    });
 
     app.setTitle(QStringLiteral("Quarvel"));
     app.setWindowIcon(assets::windowIcon());
