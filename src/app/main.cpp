@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "CommandLine.h"
 #include "InfoUrl.h"
+#include "SessionBus.h"
 #include "client.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     if (answer.exit)
         return std::fflush(stdout) == 0 ? *answer.exit : 1;
     quarvel::preferX11OnWayland();
+    quarvel::sessionbus::preventAutolaunch();
     TApplication app(argc, argv);
     return quarvel::run(app);
 }
