@@ -45,6 +45,12 @@ fi
 echo "Serving examples/info.txt at $url"
 export XDG_DATA_HOME="$build/home/data" XDG_CONFIG_HOME="$build/home/config"
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
+# The virtual session's own runtime folder (the ticker's lock and socket), as a login has
+# one; also where there is none at all.
+if [ -n "$virtual" ] || [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
 "$build/src/quarvel" &
 quarvel=$!
 pids+=($quarvel)

@@ -3,11 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <unistd.h>
 
+#include "Paths.h"
 #include "ProfileFile.h"
 
 namespace quarvel::autostart {
@@ -63,17 +66,65 @@ QString execArgument(const QString& path) {
     return stringValue(u'"' + quoted.replace(u'%', QStringLiteral("%%")) + u'"');
 }
 
-QByteArray desktopEntry(const QString& executable) {
-    return QByteArrayLiteral("[Desktop Entry]\n"
-                             "Type=Application\n"
-                             "Name=Quarvel\n"
-                             "Comment=Information ticker\n") +
-           "Exec=" + execArgument(executable).toUtf8() + "\n" +
-           // A desktop skips the entry once the program is gone (removed with its package),
-           // rather than failing to start it at every login.
-           "TryExec=" + stringValue(executable).toUtf8() + "\n" +
-           QByteArrayLiteral("Terminal=false\n"
-                             "X-GNOME-Autostart-enabled=true\n");
+namespace {
+
+constexpr char kHidden[] = "Hidden";
+constexpr char kGnomeEnabled[] = "X-GNOME-Autostart-enabled";
+
+// The value of `key` in the [Desktop Entry] group of `entry`, as written (blanks around the
+// "=" dropped), or a null array when the group does not hold it.
+QByteArray entryValue(const QByteArray& entry, QByteArrayView key) {
+    bool inGroup = false;
+    QByteArray value;
+    for (const QByteArray& raw : entry.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inGroup || line.startsWith('#'))
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0 && line.first(equals).trimmed() == key)
+            value = line.sliced(equals + 1).trimmed(); // the last one holds
+    }
+    return value;
+}
+
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+bool switchedOff(const QByteArray& entry) {
+    return entryValue(entry, kHidden) == "true" || entryValue(entry, kGnomeEnabled) == "false";
+}
+
+bool entryOn() {
+    if (!entryExists())
+        return false;
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    return !switchedOff(file.readAll());
+}
+
+QByteArray desktopEntry(const QString& executable, const QByteArray& kept) {
+    QByteArray entry = QByteArrayLiteral("[Desktop Entry]\n"
+                                         "Type=Application\n"
+                                         "Name=Quarvel\n"
+                                         "Comment=Information ticker\n") +
+                       "Exec=" + execArgument(executable).toUtf8() + "\n" +
+                       // A desktop skips the entry once the program is gone (removed with its
+                       // package), rather than failing to start it at every login.
+                       "TryExec=" + stringValue(executable).toUtf8() + "\n" +
+                       QByteArrayLiteral("Terminal=false\n");
+    const QByteArray enabled = entryValue(kept, kGnomeEnabled);
+    entry += QByteArray(kGnomeEnabled) + '=' + (enabled.isNull() ? "true" : enabled) + '\n';
+    if (const QByteArray hidden = entryValue(kept, kHidden); !hidden.isNull())
+        entry += QByteArray(kHidden) + '=' + hidden + '\n';
+    return entry;
 }
 
 QString entryRefusal(const QString& executable) {
@@ -98,7 +149,8 @@ QString entryRefusal(const QString& executable) {
     return {};
 }
 
-void writeEntry(const QString& executable) {
+void writeEntry(const QString& executable, Switch how) {
+    QString error;
     if (const QString refusal = entryRefusal(executable); !refusal.isEmpty())
         throw std::runtime_error(QStringLiteral("The autostart entry cannot be written: %1.")
                                      .arg(refusal)
@@ -107,16 +159,28 @@ void writeEntry(const QString& executable) {
         throw std::runtime_error(QStringLiteral("The autostart folder %1 cannot be created.")
                                      .arg(folder())
                                      .toStdString());
-    QSaveFile file(entryPath());
-    const QByteArray entry = desktopEntry(executable);
-    if (!file.open(QIODevice::WriteOnly) || file.write(entry) != entry.size() || !file.commit())
+    QByteArray kept;
+    if (how == Switch::Keep && entryExists()) {
+        // Not knowing whether the desktop turned it off, leave the entry as it is.
+        QFile old(entryPath());
+        if (!old.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("The autostart entry %1 cannot be read: %2")
+                                         .arg(entryPath(), old.errorString())
+                                         .toStdString());
+        kept = old.readAll();
+    }
+    const QByteArray entry = desktopEntry(executable, kept);
+    if (!writeWhole(entryPath(), entry, &error))
         throw std::runtime_error(QStringLiteral("The autostart entry %1 cannot be written: %2")
-                                     .arg(entryPath(), file.errorString())
+                                     .arg(entryPath(), error)
                                      .toStdString());
 }
 
 void deleteEntry() {
-    QFile::remove(entryPath());
+    if (::unlink(QFile::encodeName(entryPath()).constData()) != 0 && errno != ENOENT)
+        throw std::runtime_error(QStringLiteral("The autostart entry %1 cannot be removed: %2")
+                                     .arg(entryPath(), systemError())
+                                     .toStdString());
 }
 
 qint32 profileInt(const QByteArray& text, qint32 fallback) {

@@ -4,8 +4,10 @@
 #include <QString>
 
 // Starting the ticker at login: one XDG autostart entry named "Tolvane"
-// ($XDG_CONFIG_HOME/autostart/Tolvane.desktop, by default ~/.config/autostart/). Only
-// its presence counts: a file of any content there is an entry.
+// ($XDG_CONFIG_HOME/autostart/Tolvane.desktop, by default ~/.config/autostart/). A file
+// of any content there is an entry, unless it carries the desktop's own off switch: the
+// startup tools of the desktops turn an entry off by writing Hidden=true or
+// X-GNOME-Autostart-enabled=false into the user's copy, and such an entry starts nothing.
 namespace quarvel::autostart {
 
 // The autostart folder, by the XDG base directory rules.
@@ -17,10 +19,24 @@ bool openFolder();
 
 bool entryExists();
 
+// Whether the entry `entry` (a desktop entry's bytes) is turned off by the desktop's switch.
+bool switchedOff(const QByteArray& entry);
+
+// Whether the entry is there and not switched off: the ticker starts at login. An entry
+// that cannot be read counts as on.
+bool entryOn();
+
+enum class Switch {
+    Keep,   // an entry switched off by the desktop stays off (the renewal at start)
+    TurnOn, // the entry is written on (the user ticked the box)
+};
+
 // Writes an entry that starts `executable`, replacing what was there as a whole (a new
-// file renamed over it), creating the folder when missing. Throws std::runtime_error when
-// it cannot be written, or when entryRefusal refuses the path (nothing is touched then).
-void writeEntry(const QString& executable);
+// file, written out to the disk, renamed over it: a failed write leaves the old file as it
+// was), creating the folder when missing. With Switch::Keep, the desktop's switch keys of
+// the entry there are kept as they are. Throws std::runtime_error when it cannot be
+// written, or when entryRefusal refuses the path (nothing is touched then).
+void writeEntry(const QString& executable, Switch how = Switch::TurnOn);
 
 // Why an entry cannot start `executable`, in plain words, or an empty string when it can.
 // A desktop entry is UTF-8 text whose string values hold no control characters, and the
@@ -29,11 +45,14 @@ void writeEntry(const QString& executable);
 // written so that the entry names that very file.
 QString entryRefusal(const QString& executable);
 
-// Removes the entry; a missing entry is no error, and the outcome is not examined.
+// Removes the entry; a missing entry is no error. Throws std::runtime_error when an entry
+// is there and cannot be removed.
 void deleteEntry();
 
-// The desktop entry that starts `executable`, a path that entryRefusal accepts.
-QByteArray desktopEntry(const QString& executable);
+// The desktop entry that starts `executable`, a path that entryRefusal accepts. The
+// desktop's switch keys of `kept` (the entry it replaces), when it holds them, are carried
+// over with their values.
+QByteArray desktopEntry(const QString& executable, const QByteArray& kept = {});
 
 // `text` as a string value of a desktop entry, with the key file's escapes.
 QString stringValue(const QString& text);

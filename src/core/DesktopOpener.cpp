@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "SessionBus.h"
+
 namespace quarvel {
 
 std::optional<QString> desktopTarget(const QString& target) {
@@ -28,8 +30,14 @@ std::optional<QString> desktopTarget(const QString& target) {
 }
 
 void openWithDesktop(const QString& target) {
-    if (const std::optional<QString> opened = desktopTarget(target))
-        QProcess::startDetached(QStringLiteral("xdg-open"), {*opened});
+    const std::optional<QString> opened = desktopTarget(target);
+    if (!opened)
+        return;
+    QProcess opener;
+    opener.setProgram(QStringLiteral("xdg-open"));
+    opener.setArguments({*opened});
+    opener.setProcessEnvironment(sessionbus::forChildren());
+    opener.startDetached();
 }
 
 } // namespace quarvel

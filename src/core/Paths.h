@@ -12,6 +12,12 @@ namespace quarvel {
 // The folder of the running program's executable.
 QString programFolder();
 
+// Replaces the file at `path` with `bytes` as a whole: they go to a new file in the same
+// folder, written out to the disk, which is then renamed over it. A failed write (a full
+// disk) leaves the old file byte for byte, and no new file behind. False, with the reason
+// in `error`, when it cannot be written.
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 // True when the two paths name one file (the same file through links counts too).
 bool sameFile(const QString& a, const QString& b);
 

@@ -1,7 +1,6 @@
 #include "ProfileFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+#include "Paths.h"
 
 namespace quarvel {
 namespace {
@@ -336,10 +337,9 @@ bool ProfileFile::writeString(const QString& path, const QByteArray& section, co
     const std::optional<QByteArray> written = withEntry(bytes, section, key, value);
     if (!written)
         return fail(QStringLiteral("The key or value cannot be written as one entry."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*written) != written->size() ||
-        !file.commit())
-        return fail(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+    QString why;
+    if (!writeWhole(path, *written, &why))
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(path, why));
     return true;
 }
 

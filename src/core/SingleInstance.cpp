@@ -5,14 +5,15 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quarvel {
@@ -56,8 +57,63 @@ QString SingleInstance::socketPath() const {
     return m_folder + QStringLiteral("/quarvel-") + m_key + QStringLiteral(".socket");
 }
 
-QString SingleInstance::runtimeFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+QString SingleInstance::runtimeFolder(QString* why) {
+    const uid_t uid = ::geteuid();
+    QString user = QString::number(uid);
+    if (const passwd* entry = ::getpwuid(uid); entry && entry->pw_name)
+        user = QString::fromLocal8Bit(entry->pw_name);
+    return runtimeFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                         QStringLiteral("/run/user/%1").arg(uid),
+                         QDir::tempPath() + QStringLiteral("/runtime-") + user, why);
+}
+
+QString SingleInstance::runtimeFolder(const QString& variable, const QString& loginFolder,
+                                      const QString& standIn, QString* why) {
+    // A relative value is no value, by the XDG base directory rules.
+    if (!variable.isEmpty() && !QDir::isRelativePath(variable))
+        return QDir::cleanPath(variable);
+    if (privateFolder(loginFolder, false))
+        return loginFolder;
+    QString problem;
+    if (privateFolder(standIn, true, &problem))
+        return standIn;
+    if (why)
+        *why = QStringLiteral("XDG_RUNTIME_DIR is not set, and %1").arg(problem);
+    return {};
+}
+
+bool SingleInstance::privateFolder(const QString& path, bool make, QString* why) {
+    const auto unfit = [why, &path](const QString& reason) {
+        if (why)
+            *why = QStringLiteral("%1 %2").arg(path, reason);
+        return false;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0) {
+        if (errno != ENOENT || !make)
+            return unfit(QStringLiteral("cannot be examined: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+            return unfit(QStringLiteral("cannot be made: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (::lstat(name.constData(), &info) != 0)
+            return unfit(QStringLiteral("cannot be examined: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (!S_ISDIR(info.st_mode))
+        return unfit(QStringLiteral("is not a folder"));
+    if (info.st_uid != ::geteuid())
+        return unfit(QStringLiteral("belongs to another user"));
+    if ((info.st_mode & 077) != 0) {
+        // Only the owner can change the mode; a folder that is the user's own is closed to
+        // others, as Qt does with its stand-in, and then checked again.
+        if (!make || ::chmod(name.constData(), 0700) != 0 ||
+            ::lstat(name.constData(), &info) != 0 || (info.st_mode & 077) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            return unfit(QStringLiteral("is open to other users"));
+    }
+    return true;
 }
 
 QString SingleInstance::keyFor(const QString& platform, const QString& display) {

@@ -34,8 +34,22 @@ public:
     QString lockPath() const;
     QString socketPath() const;
 
-    // The user's runtime folder ($XDG_RUNTIME_DIR, or Qt's private stand-in for it).
-    static QString runtimeFolder();
+    // The user's runtime folder. $XDG_RUNTIME_DIR when it is set. Without it (a start from
+    // `su -`, ssh or an old display manager), the login's runtime folder /run/user/UID when
+    // it is there and the user's alone, which is what the variable names in a login
+    // session, so that both starts meet at one lock; else a private folder of the user's
+    // own in the temporary folder, runtime-USER (where Qt keeps its own stand-in), made
+    // when missing. Empty, with the reason in `why`, when no folder fit for the lock is
+    // there.
+    static QString runtimeFolder(QString* why = nullptr);
+    // The same, from what it depends on: the variable's value, the login's runtime folder
+    // and the private stand-in.
+    static QString runtimeFolder(const QString& variable, const QString& loginFolder,
+                                 const QString& standIn, QString* why = nullptr);
+    // Whether `path` is a folder of this user's alone: a folder, not a link to one, owned
+    // by the user, that no one else may enter. With `make`, a missing folder is made so,
+    // and one of the user's own that others may enter is closed to them.
+    static bool privateFolder(const QString& path, bool make, QString* why = nullptr);
     // A display name made fit for a file name; ":0" and ":0.0" are one display.
     static QString keyFor(const QString& platform, const QString& display);
 

@@ -55,6 +55,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     });
     install(SIGTERM);
     m_handlesInterrupt = !ignored(SIGINT) && install(SIGINT);
+    m_handlesHangUp = !ignored(SIGHUP) && install(SIGHUP);
 }
 
 TerminationSignals::~TerminationSignals() {
@@ -63,6 +64,8 @@ TerminationSignals::~TerminationSignals() {
     restore(SIGTERM);
     if (m_handlesInterrupt)
         restore(SIGINT);
+    if (m_handlesHangUp)
+        restore(SIGHUP);
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

@@ -6,11 +6,12 @@ class QSocketNotifier;
 
 namespace quarvel {
 
-// SIGTERM (the session ending, `kill`) and SIGINT (Ctrl-C in a terminal) as an ordinary
+// SIGTERM (the session ending, `kill`), SIGINT (Ctrl-C in a terminal) and SIGHUP (the
+// terminal it was started from closed, or the login that started it ended) as an ordinary
 // event: received() is emitted from the event loop, where the program can end the way its
-// Exit command does, with exit code 0, instead of dying mid-step. A SIGINT that the
-// starting process ignores (a job started in the background) stays ignored. One per
-// process; the default actions come back when it is destroyed.
+// Exit command does, with exit code 0, instead of dying mid-step. A SIGINT or SIGHUP that
+// the starting process ignores (a job started in the background, `nohup`) stays ignored.
+// One per process; the default actions come back when it is destroyed.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ signals:
 private:
     QSocketNotifier* m_notifier = nullptr;
     bool m_handlesInterrupt = false;
+    bool m_handlesHangUp = false;
 };
 
 } // namespace quarvel

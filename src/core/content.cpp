@@ -1,7 +1,6 @@
 #include "content.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "Paths.h"
 #include "ProfileFile.h"
@@ -46,9 +45,9 @@ void moveSeed(const QString& seed, const QString& target) {
     if (source.error() != QFileDevice::NoError)
         return;
     source.close();
-    // Replaced as a whole, so that a crash leaves either the old file or the seed's copy.
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size() || !copy.commit())
+    // Replaced as a whole, so that a crash or a full disk leaves either the old file or the
+    // seed's copy.
+    if (!writeWhole(target, bytes))
         return; // the seed stays for the next refresh
     QFile::remove(seed);
 }

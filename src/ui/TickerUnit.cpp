@@ -308,8 +308,17 @@ void TTickerForm::RefreshAutostart() {
     quarvel::settings::renewAutostart();
 }
 
-void TTickerForm::ApplicationEvents1Exception(QObject*, const std::exception&) {
-    // Errors that escape a handler are dropped: nothing is shown to the user.
+void TTickerForm::ApplicationEvents1Exception(QObject*, const std::exception& error) {
+    // Errors that escape a handler are dropped: nothing is shown to the user. Why is said on
+    // standard error (the session's log), once for each reason, so that a failure that
+    // comes back at every check does not fill the log.
+    constexpr qsizetype kReasonsKept = 64;
+    const QByteArray reason(error.what());
+    if (m_reasonsSaid.contains(reason) || m_reasonsSaid.size() >= kReasonsKept)
+        return;
+    m_reasonsSaid.insert(reason);
+    std::fprintf(stderr, "quarvel: %s\n", reason.constData());
+    std::fflush(stderr);
 }
 
 // --- the info file on screen -----------------------------------------------------------

@@ -4,6 +4,7 @@
 // window definition (Image1, content1, Content14Click, FOffline ...), so that each can be
 // found from the ticker's documentation in one search; all else is named for what it is.
 
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -208,6 +209,7 @@ private:
     const quarvel::TickerDependencies m_dependencies;
     // Says on standard error when the checks' outcome changes.
     std::unique_ptr<quarvel::fetch::OutcomeWatch> m_outcomes;
+    QSet<QByteArray> m_reasonsSaid; // errors already said on standard error
     bool m_menuOpen = false;
     std::function<void()> m_picked;
 

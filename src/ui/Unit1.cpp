@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QShowEvent>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ QString executablePath() {
 
 void renewAutostart() {
     if (autostart::alwaysAutorun(settingsFilePath()))
-        autostart::writeEntry(executablePath());
+        autostart::writeEntry(executablePath(), autostart::Switch::Keep);
 }
 
 } // namespace quarvel::settings
@@ -61,17 +62,28 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormShow(QObject*) {
     quarvel::autostart::openFolder();
-    if (quarvel::autostart::entryExists())
+    // An entry the desktop's startup tool turned off starts nothing: it counts as absent.
+    if (quarvel::autostart::entryOn())
         CheckBox1->setChecked(true); // a change runs CheckBox1Click, which rewrites the entry
 }
 
 void TForm1::CheckBox1Click(QObject*) {
     using namespace quarvel;
     autostart::openFolder();
-    if (CheckBox1->isChecked()) {
-        autostart::writeEntry(settings::executablePath());
-        return;
+    try {
+        if (CheckBox1->isChecked()) {
+            autostart::writeEntry(settings::executablePath(), autostart::Switch::TurnOn);
+            return;
+        }
+        // The record first: when it cannot be written, nothing has changed, and the entry
+        // is not gone while the next start would write it again.
+        autostart::recordAutorunOff(settings::settingsFilePath());
+        autostart::deleteEntry();
+    } catch (...) {
+        // The box shows what is on disk, not what was asked for; the error goes on to be
+        // reported.
+        const QSignalBlocker quiet(CheckBox1);
+        CheckBox1->setChecked(autostart::entryOn());
+        throw;
     }
-    autostart::deleteEntry();
-    autostart::recordAutorunOff(settings::settingsFilePath());
 }

@@ -13,10 +13,12 @@ public:
 
     QCheckBox* CheckBox1 = nullptr; // "Automatically start ..."
 
-    // Shown from hidden: ticks the box when the autostart entry is there (never unticks).
+    // Shown from hidden: ticks the box when the autostart entry is there and not turned off
+    // by the desktop (never unticks).
     void FormShow(QObject* Sender);
-    // After every change of the box: writes the entry, or deletes it and records in
-    // ticker.ini that the user turned autostart off.
+    // After every change of the box: writes the entry (on, whatever the desktop's switch
+    // said), or records in ticker.ini that the user turned autostart off and deletes it.
+    // When that fails, the box is set back to what is on disk and the error passes on.
     void CheckBox1Click(QObject* Sender);
 
 protected:
@@ -34,7 +36,8 @@ QString settingsFilePath();
 // The running program's executable, which the autostart entry starts.
 QString executablePath();
 // The start-up step: writes the autostart entry again unless ticker.ini records that the
-// user turned autostart off. Throws std::runtime_error when the entry cannot be written.
+// user turned autostart off; an entry the desktop turned off stays off. Throws
+// std::runtime_error when the entry cannot be written.
 void renewAutostart();
 
 } // namespace quarvel::settings

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSessionManager>
 
 #include "Application.h"
 #include "Fonts.h"
@@ -51,13 +52,15 @@ QString displayKey() {
 int run(TApplication& app, const StartupHooks& hooks) {
     // A second start hands over to the ticker already on this display, before anything is
     // read or written.
-    SingleInstance instance(SingleInstance::runtimeFolder(), displayKey());
+    QString noFolder;
+    SingleInstance instance(SingleInstance::runtimeFolder(&noFolder), displayKey());
     QString unguarded;
     switch (instance.claim(&unguarded)) {
     case SingleInstance::Claim::AnotherRuns:
         return 0;
     case SingleInstance::Claim::Unguarded:
-        qWarning("quarvel: %s; a second start will not find this one", qPrintable(unguarded));
+        qWarning("quarvel: %s; a second start will not find this one",
+                 qPrintable(noFolder.isEmpty() ? unguarded : noFolder));
         break;
     case SingleInstance::Claim::First:
         break;
@@ -65,6 +68,13 @@ int run(TApplication& app, const StartupHooks& hooks) {
     // Ended by the session or from a terminal: the way Exit ends it.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &app, &TApplication::Terminate);
+
+    // The autostart entry is the ticker's one way of starting at login. A session manager
+    // that saves the session (Xfce's does by default) would otherwise restart it at the next
+    // login: with autostart off, twice with it on, not docked, and after the program is gone.
+    QObject::connect(&app, &QGuiApplication::saveStateRequest, &app, [](QSessionManager& manager) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+    });
 
     app.setTitle(QStringLiteral("Quarvel"));
     app.setWindowIcon(assets::windowIcon());

@@ -23,6 +23,20 @@ void setEntry(const QByteArray& state) {
         testing::writeFile(as::entryPath(), state);
 }
 
+// desktop-file-validate, the Desktop Entry specification's own checker, finds nothing.
+void validate(const QByteArray& entry) {
+    const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
+    QVERIFY2(!validate.isEmpty(), "desktop-file-validate (desktop-file-utils) is needed");
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tolvane.desktop");
+    testing::writeFile(file, entry);
+    QProcess check;
+    check.start(validate, {file});
+    QVERIFY(check.waitForFinished(20000));
+    const QByteArray said = check.readAllStandardOutput() + check.readAllStandardError();
+    QVERIFY2(check.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
+}
+
 } // namespace
 
 class TestAutostart : public QObject {
@@ -93,17 +107,60 @@ private slots:
         const QByteArray entry = as::desktopEntry(path);
         QVERIFY2(entry.contains("\nExec=" + exec.toUtf8() + "\n"), entry.constData());
         QVERIFY2(entry.contains("\nTryExec=" + tryExec.toUtf8() + "\n"), entry.constData());
-        const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
-        QVERIFY2(!validate.isEmpty(), "desktop-file-validate (desktop-file-utils) is needed");
-        QTemporaryDir dir;
-        const QString file = dir.filePath("Tolvane.desktop");
-        testing::writeFile(file, entry);
-        QProcess check;
-        check.start(validate, {file});
-        QVERIFY(check.waitForFinished(20000));
-        const QByteArray said = check.readAllStandardOutput() + check.readAllStandardError();
-        QVERIFY2(check.exitCode() == 0 && said.trimmed().isEmpty(), said.constData());
+        validate(entry);
         QVERIFY(entry.contains("\nName=Quarvel\n"));
+    }
+
+    // The desktops' startup tools turn an entry off in the user's copy. Such an entry counts
+    // as off; renewing it keeps the switch as it is (a valid entry that still starts
+    // nothing); turning it on takes the switch off.
+    void theDesktopsOwnSwitchHolds_data() {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<QByteArrayList>("kept"); // lines the renewed entry carries over
+        const QByteArray head = "[Desktop Entry]\nType=Application\nName=Quarvel\nExec=/x\n";
+        QTest::newRow("Hidden=true")
+            << head + "Hidden=true\n"
+            << false << QByteArrayList{"Hidden=true", "X-GNOME-Autostart-enabled=true"};
+        QTest::newRow("X-GNOME-Autostart-enabled=false")
+            << head + "X-GNOME-Autostart-enabled=false\n"
+            << false << QByteArrayList{"X-GNOME-Autostart-enabled=false"};
+        QTest::newRow("both, with blanks around the =")
+            << head + "Hidden = true\nX-GNOME-Autostart-enabled= false\n"
+            << false << QByteArrayList{"Hidden=true", "X-GNOME-Autostart-enabled=false"};
+        QTest::newRow("Hidden=false") << head + "Hidden=false\n"
+                                      << true << QByteArrayList{"Hidden=false"};
+        QTest::newRow("the last of a key holds") << head + "Hidden=true\nHidden=false\n"
+                                                 << true << QByteArrayList{"Hidden=false"};
+        QTest::newRow("in another group it is no switch")
+            << head + "[Desktop Action x]\nName=x\nHidden=true\n"
+            << true << QByteArrayList{"X-GNOME-Autostart-enabled=true"};
+        QTest::newRow("the program's own entry")
+            << as::desktopEntry("/usr/bin/quarvel") << true
+            << QByteArrayList{"X-GNOME-Autostart-enabled=true"};
+        QTest::newRow("not a desktop entry")
+            << kForeign << true << QByteArrayList{"X-GNOME-Autostart-enabled=true"};
+    }
+    void theDesktopsOwnSwitchHolds() {
+        QFETCH(QByteArray, entry);
+        QFETCH(bool, on);
+        QFETCH(QByteArrayList, kept);
+        setEntry(entry);
+        QCOMPARE(as::entryOn(), on);
+        QVERIFY(as::entryExists());
+
+        as::writeEntry("/usr/bin/quarvel", as::Switch::Keep); // the renewal at start
+        const QByteArray renewed = testing::readFile(as::entryPath());
+        for (const QByteArray& line : kept)
+            QVERIFY2(renewed.contains('\n' + line + '\n'), renewed.constData());
+        QVERIFY2(renewed.startsWith(as::desktopEntry("/usr/bin/quarvel").split('\n').first()),
+                 renewed.constData());
+        QCOMPARE(as::entryOn(), on);
+        validate(renewed);
+
+        as::writeEntry("/usr/bin/quarvel", as::Switch::TurnOn); // the box ticked
+        QCOMPARE(testing::readFile(as::entryPath()), as::desktopEntry("/usr/bin/quarvel"));
+        QVERIFY(as::entryOn());
     }
 
     // A path the Desktop Entry rules cannot hold, or that would name another file, is

@@ -1,10 +1,13 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "SingleInstance.h"
@@ -122,27 +125,109 @@ private slots:
         QVERIFY(!why.isEmpty());
     }
 
-    // SIGTERM, and SIGINT unless the process was started ignoring it, come as an event.
+    // Where the lock is kept. Without XDG_RUNTIME_DIR a start must meet a ticker started with
+    // it (the login's /run/user/UID), and never use a folder someone else could enter.
+    void findsAPrivateRuntimeFolder_data() {
+        QTest::addColumn<bool>("variableSet");
+        QTest::addColumn<QString>("login");    // "": missing, else the mode it is made with
+        QTest::addColumn<QString>("standIn");  // "": missing, "link", "other user", or a mode
+        QTest::addColumn<QString>("expected"); // "variable", "login", "stand-in" or ""
+        QTest::newRow("the variable") << true << "700"
+                                      << ""
+                                      << "variable";
+        QTest::newRow("the login's folder") << false << "700"
+                                            << ""
+                                            << "login";
+        QTest::newRow("no login folder: the stand-in, made") << false << ""
+                                                             << ""
+                                                             << "stand-in";
+        QTest::newRow("a login folder open to others is passed over") << false << "755"
+                                                                      << "700"
+                                                                      << "stand-in";
+        QTest::newRow("the stand-in is the user's but open: closed first") << false << ""
+                                                                           << "755"
+                                                                           << "stand-in";
+        QTest::newRow("the stand-in is a link") << false << ""
+                                                << "link"
+                                                << "";
+        QTest::newRow("the stand-in is another user's") << false << ""
+                                                        << "other user"
+                                                        << "";
+    }
+    void findsAPrivateRuntimeFolder() {
+        QFETCH(bool, variableSet);
+        QFETCH(QString, login);
+        QFETCH(QString, standIn);
+        QFETCH(QString, expected);
+        if (standIn == u"other user" && ::geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        QTemporaryDir base;
+        const QString variable = base.filePath("xdg");
+        const QString loginFolder = base.filePath("login");
+        const QString standInFolder = base.filePath("runtime-me");
+        const auto make = [](const QString& path, const QString& mode) {
+            QVERIFY(QDir().mkdir(path));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode.toUInt(nullptr, 8)) == 0);
+        };
+        if (!login.isEmpty())
+            make(loginFolder, login);
+        if (standIn == u"link") {
+            make(base.filePath("elsewhere"), "700");
+            QVERIFY(QFile::link(base.filePath("elsewhere"), standInFolder));
+        } else if (standIn == u"other user") {
+            make(standInFolder, "700");
+            QVERIFY(::chown(QFile::encodeName(standInFolder).constData(), 65534, 65534) == 0);
+        } else if (!standIn.isEmpty()) {
+            make(standInFolder, standIn);
+        }
+        QString why;
+        const QString found = SingleInstance::runtimeFolder(variableSet ? variable : QString(),
+                                                            loginFolder, standInFolder, &why);
+        const QString wanted = expected == u"variable"   ? variable
+                               : expected == u"login"    ? loginFolder
+                               : expected == u"stand-in" ? standInFolder
+                                                         : QString();
+        QCOMPARE(found, wanted);
+        if (wanted.isEmpty()) {
+            QVERIFY2(why.contains(standInFolder), qPrintable(why));
+            SingleInstance instance(found, "xcb-_0");
+            QCOMPARE(instance.claim(), Claim::Unguarded);
+        } else if (expected == u"stand-in") {
+            QFileInfo info(standInFolder);
+            QCOMPARE(int(info.permissions() & 0x0077), 0); // nothing for group and others
+            QCOMPARE(info.ownerId(), ::geteuid());
+        }
+    }
+
+    // SIGTERM, and SIGINT and SIGHUP unless the process was started ignoring them, come as
+    // an event.
     void terminationSignalsComeAsAnEvent() {
         quarvel::TerminationSignals termination;
         QSignalSpy received(&termination, &quarvel::TerminationSignals::received);
-        ::kill(::getpid(), SIGTERM);
-        QTRY_COMPARE(received.size(), 1);
-        QCOMPARE(received.at(0).at(0).toInt(), SIGTERM);
-        ::kill(::getpid(), SIGINT);
-        QTRY_COMPARE(received.size(), 2);
-        QCOMPARE(received.at(1).at(0).toInt(), SIGINT);
+        const int signals_[] = {SIGTERM, SIGINT, SIGHUP};
+        for (const int signal : signals_) {
+            const qsizetype before = received.size();
+            ::kill(::getpid(), signal);
+            QTRY_COMPARE(received.size(), before + 1);
+            QCOMPARE(received.last().at(0).toInt(), signal);
+        }
     }
-    void anIgnoredInterruptStaysIgnored() {
-        std::signal(SIGINT, SIG_IGN);
+    void anIgnoredSignalStaysIgnored_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT: started in the background") << int(SIGINT);
+        QTest::newRow("SIGHUP: started with nohup") << int(SIGHUP);
+    }
+    void anIgnoredSignalStaysIgnored() {
+        QFETCH(int, signal);
+        std::signal(signal, SIG_IGN);
         {
             quarvel::TerminationSignals termination;
             QSignalSpy received(&termination, &quarvel::TerminationSignals::received);
-            ::kill(::getpid(), SIGINT);
+            ::kill(::getpid(), signal);
             QTest::qWait(100);
             QCOMPARE(received.size(), 0);
         }
-        std::signal(SIGINT, SIG_DFL);
+        std::signal(signal, SIG_DFL);
     }
 };
 

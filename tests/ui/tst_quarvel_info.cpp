@@ -238,7 +238,9 @@ private slots:
     void helpAndUsage() {
         const testing::Run help = quarvelInfo({"--help"});
         QCOMPARE(help.code, 0);
-        QVERIFY(help.out.contains("show FILE"));
+        for (const char* command : {"  show FILE", "  fetch URL FILE", "  check [--timeout",
+                                    "  lint FILE", "  preview FILE"})
+            QVERIFY2(help.out.contains(command), command);
         QCOMPARE(quarvelInfo({}).code, 2);
         QCOMPARE(quarvelInfo({"frobnicate"}).code, 2);
         QCOMPARE(quarvelInfo({"show"}).code, 2);

@@ -4,8 +4,12 @@
 #include <QFontMetrics>
 #include <QTest>
 
+#include <algorithm>
+
 #include "Autostart.h"
 #include "Fonts.h"
+#include "FullDisk.h"
+#include "StandardError.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
@@ -156,7 +160,7 @@ private slots:
         QVERIFY(settings.isVisible());
         settings.CheckBox1->click(); // the user ticks it: the write fails
         QCOMPARE(caught.size(), 1);
-        QVERIFY(settings.CheckBox1->isChecked()); // stays checked although nothing was written
+        QVERIFY(!settings.CheckBox1->isChecked()); // shows what is there: no entry
         TTickerForm ticker(testing::kQuietTicker);
         TApplication::instance()->setExceptionHandler(
             [&](QObject*, const std::exception& error) { caught.append(error.what()); });
@@ -166,6 +170,105 @@ private slots:
         QCOMPARE(testing::readFile(as::folder()), QByteArray("in the way"));
         TApplication::instance()->setExceptionHandler({});
         QFile::remove(as::folder());
+    }
+
+    // An entry the desktop's startup tool turned off: the start keeps it off, the Settings
+    // window shows it off, and ticking the box turns it on.
+    void theDesktopsOwnSwitch_data() {
+        QTest::addColumn<QByteArray>("switchLine");
+        QTest::newRow("Hidden=true") << QByteArray("Hidden=true");
+        QTest::newRow("X-GNOME-Autostart-enabled=false")
+            << QByteArray("X-GNOME-Autostart-enabled=false");
+    }
+    void theDesktopsOwnSwitch() {
+        QFETCH(QByteArray, switchLine);
+        setEntry(as::desktopEntry("/old/place/quarvel") + switchLine + "\n");
+        TTickerForm ticker(testing::kQuietTicker);
+        ticker.RefreshAutostart();
+        const QByteArray renewed = testing::readFile(as::entryPath());
+        QVERIFY2(renewed.contains(as::execArgument(quarvel::settings::executablePath()).toUtf8()),
+                 renewed.constData()); // renewed with the current path ...
+        QVERIFY2(renewed.contains('\n' + switchLine + '\n'), renewed.constData()); // ... still off
+        TForm1 settings;
+        settings.show();
+        QVERIFY(!settings.CheckBox1->isChecked());
+        QCOMPARE(testing::readFile(as::entryPath()), renewed); // showing changes nothing
+        settings.CheckBox1->click();
+        QCOMPARE(testing::readFile(as::entryPath()), current());
+        QVERIFY(as::entryOn());
+    }
+
+    // The box changed while the disk is full: nothing on disk changes, the box goes back to
+    // what is there, and the reason is said on standard error, once.
+    void aFullDisk_data() {
+        QTest::addColumn<bool>("ticking");
+        QTest::newRow("ticking the box") << true;
+        QTest::newRow("unticking the box") << false;
+    }
+    void aFullDisk() {
+        QFETCH(bool, ticking);
+        testing::FullDisk disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.why()));
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        const QByteArray data = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.filePath("config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(disk.filePath("data")));
+        const QByteArray settingsBefore = "[Main]\r\nOther=1\r\n";
+        testing::writeFile(quarvel::settings::settingsFilePath(), settingsBefore);
+        const QByteArray entryBefore = as::desktopEntry("/old/place/quarvel");
+        if (!ticking)
+            testing::writeFile(as::entryPath(), entryBefore);
+        QVERIFY(disk.fill());
+        {
+            testing::StandardErrorCapture stderrLines;
+            TTickerForm ticker(testing::kQuietTicker); // its handler says what failed
+            TForm1 settings;
+            settings.show();
+            QCOMPARE(settings.CheckBox1->isChecked(), !ticking);
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                settings.CheckBox1->click();
+                QCOMPARE(settings.CheckBox1->isChecked(), !ticking);
+            }
+            QCOMPARE(testing::readFile(as::entryPath()),
+                     ticking ? QByteArray("<missing>") : entryBefore);
+            QCOMPARE(testing::readFile(quarvel::settings::settingsFilePath()), settingsBefore);
+            // (Showing the window tried to rewrite the entry already there, and said so.)
+            const QByteArray file = ticking ? "Tolvane.desktop" : "ticker.ini";
+            const QList<QByteArray> said = stderrLines.lines();
+            QCOMPARE(std::count_if(said.begin(), said.end(),
+                                   [&](const QByteArray& line) {
+                                       return line.contains(file) &&
+                                              line.contains("No space left on device");
+                                   }),
+                     1);
+        }
+        qputenv("XDG_CONFIG_HOME", config);
+        qputenv("XDG_DATA_HOME", data);
+    }
+
+    // The start-up renewal on a full disk keeps the entry whole, and says why.
+    void aFullDiskAtStart() {
+        testing::FullDisk disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.why()));
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.filePath("config")));
+        const QByteArray before = as::desktopEntry("/old/place/quarvel");
+        testing::writeFile(as::entryPath(), before);
+        QVERIFY(disk.fill());
+        {
+            testing::StandardErrorCapture stderrLines;
+            TTickerForm ticker(testing::kQuietTicker);
+            ticker.show(); // runs PrepareTicker
+            QVERIFY(ticker.isVisible());
+            QCOMPARE(testing::readFile(as::entryPath()), before);
+            const QList<QByteArray> said = stderrLines.lines();
+            QVERIFY2(said.size() == 1 && said.first().contains(as::entryPath().toUtf8()) &&
+                         said.first().contains("No space left on device"),
+                     said.join('\n').constData());
+        }
+        qputenv("XDG_CONFIG_HOME", config);
     }
 
     void theWindowAsDefined() {

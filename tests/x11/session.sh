@@ -155,4 +155,15 @@ wait "$quarvel_pid"
 check "SIGTERM ends the program with exit code 0" "0" "$?"
 check "a ticker that ended leaves no strip" "0" "$(strips)"
 
+# The terminal it was started from closes: SIGHUP ends it the same way.
+"$quarvel" >"$here/quarvel.log" 2>&1 &
+quarvel_pid=$!
+pids+=($quarvel_pid)
+wait_for strip_shown || bail "the strip did not appear for the hang-up test"
+kill -HUP "$quarvel_pid"
+for _ in $(seq 100); do kill -0 "$quarvel_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$quarvel_pid"
+check "SIGHUP ends the program with exit code 0" "0" "$?"
+check "after SIGHUP no strip is left" "0" "$(strips)"
+
 finish

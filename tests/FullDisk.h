@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace testing {
+
+// A small file system of its own (tmpfs) that can be filled to the last byte, to see what a
+// full disk does to a write. Mounting needs root (or a user namespace that allows it); a
+// test that cannot mount skips with the reason in why().
+class FullDisk {
+public:
+    FullDisk() {
+        if (!m_base.isValid()) {
+            m_why = QStringLiteral("no temporary folder");
+            return;
+        }
+        const QByteArray where = QFile::encodeName(path());
+        if (::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                    "size=256k,mode=0700") != 0) {
+            m_why = QStringLiteral("a tmpfs cannot be mounted here (%1); run the tests as root")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_mounted = true;
+    }
+    ~FullDisk() {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+    QString path() const { return m_base.path(); }
+    QString filePath(const QString& name) const { return m_base.filePath(name); }
+
+    // Takes every free byte with one filler file; true once a write finds no room.
+    bool fill() {
+        const int fd = ::open(QFile::encodeName(filePath(".filler")).constData(),
+                              O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        const QByteArray block(4096, 'x');
+        bool full = false;
+        for (int i = 0; i < 1024 && !full; ++i)
+            full = ::write(fd, block.constData(), block.size()) < 0 && errno == ENOSPC;
+        // Fill the last part of a page too, a byte at a time.
+        while (full && ::write(fd, "x", 1) == 1) {
+        }
+        ::close(fd);
+        return full;
+    }
+    // Frees what fill() took.
+    void makeRoom() { QFile::remove(filePath(".filler")); }
+
+    // The names in `folder` other than the filler: a write must leave no temporary file.
+    static QStringList namesIn(const QString& folder) {
+        QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                   QDir::Hidden | QDir::System);
+        names.removeAll(QStringLiteral(".filler"));
+        return names;
+    }
+
+private:
+    QTemporaryDir m_base;
+    QString m_why;
+    bool m_mounted = false;
+};
+
+} // namespace testing

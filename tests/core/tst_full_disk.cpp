@@ -1,0 +1,102 @@
+#include <QTest>
+
+#include <functional>
+#include <stdexcept>
+
+#include "Autostart.h"
+#include "Download.h"
+#include "FullDisk.h"
+#include "HttpClient.h"
+#include "Paths.h"
+#include "ScriptedServer.h"
+#include "TestFiles.h"
+#include "TestMain.h"
+#include "content.h"
+
+namespace as = quarvel::autostart;
+
+namespace {
+
+const QByteArray kOldEntry = "[Desktop Entry]\nType=Application\nName=Old\nExec=/old/quarvel\n";
+const QByteArray kOldSettings = "; mine\r\n[Main]\r\nAlwaysAutorun=1\r\n";
+const QByteArray kOldInfo = "[Main]\r\nContent1=old\r\n";
+const QByteArray kNewInfo = "[Main]\r\nContent1=new, and longer than what was there\r\n";
+
+enum class Write { EntryRenewed, EntryTurnedOn, AutorunOff, InfoDownloaded };
+
+// Runs the write; empty when it worked, else what it said went wrong.
+QString attempt(Write write) {
+    const QString settings = GetWindowsDir() + QStringLiteral("ticker.ini");
+    try {
+        switch (write) {
+        case Write::EntryRenewed:
+            as::writeEntry(QStringLiteral("/usr/bin/quarvel"), as::Switch::Keep);
+            return {};
+        case Write::EntryTurnedOn:
+            as::writeEntry(QStringLiteral("/usr/bin/quarvel"), as::Switch::TurnOn);
+            return {};
+        case Write::AutorunOff:
+            as::recordAutorunOff(settings);
+            return {};
+        case Write::InfoDownloaded: {
+            ScriptedServer server({{"HTTP/1.0 200 OK\r\n\r\n" + kNewInfo}});
+            quarvel::http::HttpClient client;
+            const quarvel::DownloadResult result =
+                quarvel::downloadFile(client, server.url(), quarvel::content::infoFilePath());
+            return result.ok() ? QString() : result.message;
+        }
+        }
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+    return {};
+}
+
+} // namespace
+
+// Every file the program writes, written to a full disk: the old file stays byte for byte,
+// no temporary file is left beside it, and the failure says why. With room again, the same
+// write works, so it was the disk that stopped it.
+class TestFullDisk : public QObject {
+    Q_OBJECT
+private slots:
+    void aFullDiskKeepsTheOldFile_data() {
+        QTest::addColumn<int>("write");
+        QTest::addColumn<QString>("file"); // relative to the tmpfs
+        QTest::addColumn<QByteArray>("old");
+        QTest::newRow("autostart entry, renewed at start")
+            << int(Write::EntryRenewed) << "config/autostart/Tolvane.desktop" << kOldEntry;
+        QTest::newRow("autostart entry, the box ticked")
+            << int(Write::EntryTurnedOn) << "config/autostart/Tolvane.desktop" << kOldEntry;
+        QTest::newRow("ticker.ini, the box unticked")
+            << int(Write::AutorunOff) << "data/Quarvel/ticker.ini" << kOldSettings;
+        QTest::newRow("info.txt, a new one downloaded")
+            << int(Write::InfoDownloaded) << "data/Quarvel/info.txt" << kOldInfo;
+    }
+    void aFullDiskKeepsTheOldFile() {
+        QFETCH(int, write);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, old);
+        testing::FullDisk disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.why()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(disk.filePath("config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(disk.filePath("data")));
+        const QString path = disk.filePath(file);
+        const QString folder = QFileInfo(path).path();
+        testing::writeFile(path, old);
+        QVERIFY(disk.fill());
+
+        const QString said = attempt(Write(write));
+        QVERIFY2(said.contains(QLatin1String("No space left on device")), qPrintable(said));
+        QCOMPARE(testing::readFile(path), old);
+        QCOMPARE(testing::FullDisk::namesIn(folder), QStringList{QFileInfo(path).fileName()});
+
+        disk.makeRoom();
+        QCOMPARE(attempt(Write(write)), QString());
+        QVERIFY(testing::readFile(path) != old);
+    }
+};
+
+QUARVEL_TEST_MAIN(TestFullDisk)
+#include "tst_full_disk.moc"
