@@ -240,6 +240,10 @@ int check(QStringList arguments) {
         return 1;
     }
     const QString path = scratch.filePath(QStringLiteral("info.txt"));
+    const QString own = quarvel::content::infoFilePath();
+    // The ticker keeps what it downloads in a new file beside its own: a folder that takes
+    // none (a read-only or full home) fails its every check before the request.
+    const QString refusal = quarvel::newFileRefusal(QFileInfo(own).path());
     int code = 1;
     try {
         const quarvel::DownloadResult result = quarvel::downloadFile(client, url, path);
@@ -248,7 +252,7 @@ int check(QStringList arguments) {
             std::printf("Download: %s\n", qPrintable(result.message));
             std::fflush(stdout);
             code = lintFile(path, url.toDisplayString(QUrl::RemoveUserInfo));
-            if (code == 0)
+            if (code == 0 && refusal.isEmpty())
                 std::printf("The ticker would show this info.\n");
         } else {
             std::printf("Download failed: %s\n", qPrintable(result.message));
@@ -258,7 +262,12 @@ int check(QStringList arguments) {
     } catch (const quarvel::LocalCopyError& error) {
         std::printf("Download not started: %s.\n", error.what());
     }
-    const QString own = quarvel::content::infoFilePath();
+    if (!refusal.isEmpty()) {
+        std::printf("The ticker cannot store new info: %s. Make the folder writable again (or "
+                    "free room on its disk).\n",
+                    qPrintable(refusal));
+        code = 1;
+    }
     const QFileInfo info(own);
     if (info.exists())
         std::printf("The ticker's own info file, %s, was last changed %s (%s ago).\n",

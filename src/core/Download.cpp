@@ -48,17 +48,16 @@ ExclusiveFile::ExclusiveFile(const QString& path) : m_path(path) {
         }
         if (m_fd < 0)
             throw LocalCopyError(
-                QStringLiteral("%1 cannot be opened: %2").arg(path, systemError()).toStdString());
+                QStringLiteral("%1 cannot be opened: %2").arg(path, systemError()));
         if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             const int code = errno;
             ::close(m_fd);
             m_fd = -1;
+            if (code == EWOULDBLOCK)
+                throw LocalCopyError(QStringLiteral("%1 is held by another download").arg(path),
+                                     LocalCopyError::Cause::Held);
             throw LocalCopyError(
-                code == EWOULDBLOCK
-                    ? QStringLiteral("%1 is held by another download").arg(path).toStdString()
-                    : QStringLiteral("%1 cannot be locked: %2")
-                          .arg(path, systemError(code))
-                          .toStdString());
+                QStringLiteral("%1 cannot be locked: %2").arg(path, systemError(code)));
         }
         // The lock is on the file that was opened. Another download that ended in between
         // may have put a new file in its place; then the lock holds nothing, and the file
@@ -72,7 +71,8 @@ ExclusiveFile::ExclusiveFile(const QString& path) : m_path(path) {
         m_fd = -1;
         if (attempt >= kAttempts)
             throw LocalCopyError(
-                QStringLiteral("%1 is being replaced by another download").arg(path).toStdString());
+                QStringLiteral("%1 is being replaced by another download").arg(path),
+                LocalCopyError::Cause::Held);
     }
 }
 
@@ -225,6 +225,15 @@ bool holdsDocument(const QByteArray& bytes) {
 
 } // namespace
 
+QString newFileRefusal(const QString& folder) {
+    QString there = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo::exists(there) && QFileInfo(there).path() != there)
+        there = QFileInfo(there).path();
+    if (::access(QFile::encodeName(there).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("no new file can be made in %1: %2").arg(there, systemError());
+    return {};
+}
+
 DownloadResult downloadFile(http::HttpClient& client, const QUrl& url, const QString& path) {
     ExclusiveFile hold(path);
     // Unless a body takes its place, a file made just now for the lock goes again.
@@ -239,17 +248,13 @@ DownloadResult downloadFile(http::HttpClient& client, const QUrl& url, const QSt
 
     // The body can only be stored in a new file beside the old one: without leave to make
     // one, the check ends here, before any request. (This asks; it writes nothing.)
-    const QString folder = QFileInfo(path).absolutePath();
-    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
-        throw LocalCopyError(QStringLiteral("no new file can be made in %1: %2")
-                                 .arg(folder, systemError())
-                                 .toStdString());
+    if (const QString refusal = newFileRefusal(QFileInfo(path).absolutePath()); !refusal.isEmpty())
+        throw LocalCopyError(refusal);
     removeLeftovers(path);
 
     struct stat old {};
     if (::fstat(hold.handle(), &old) != 0)
-        throw LocalCopyError(
-            QStringLiteral("%1 cannot be examined: %2").arg(path, systemError()).toStdString());
+        throw LocalCopyError(QStringLiteral("%1 cannot be examined: %2").arg(path, systemError()));
     const qint64 oldSize = hold.created() ? -1 : qint64(old.st_size);
     // A file made just now already has the user's usual mode.
     const mode_t mode = old.st_mode & 0777;

@@ -13,8 +13,22 @@ namespace quarvel {
 // another check holds the file.
 class LocalCopyError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Cause {
+        Storage, // the folder or the file cannot be written: the check cannot work
+        Held,    // another check holds the file: this one has nothing to do
+    };
+    explicit LocalCopyError(const QString& what, Cause cause = Cause::Storage)
+        : std::runtime_error(what.toStdString()), m_cause(cause) {}
+    Cause cause() const { return m_cause; }
+
+private:
+    Cause m_cause;
 };
+
+// Why no new file can be made in `folder` (or, while it is missing, in the nearest folder
+// above it that is there), in plain words with the system's reason, or an empty string
+// when one can. It asks; it writes nothing.
+QString newFileRefusal(const QString& folder);
 
 // Holds a file open for reading and writing, created when missing, with an exclusive lock
 // (flock) for as long as it lives: a second holder and every reader that asks for the lock

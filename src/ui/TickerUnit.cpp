@@ -361,8 +361,25 @@ void TTickerForm::DownloadInfo() {
     // A failed request keeps the last good file. The window says nothing of how it went;
     // a change of outcome is told on standard error, which the desktop session keeps in
     // the user's journal.
-    const quarvel::DownloadResult result =
-        quarvel::fetch::downloadInfo(*HttpCli1, m_dependencies.infoUrl);
+    quarvel::DownloadResult result;
+    try {
+        result = quarvel::fetch::downloadInfo(*HttpCli1, m_dependencies.infoUrl);
+    } catch (const quarvel::LocalCopyError& error) {
+        // A data folder that takes no new file (a read-only or full home) fails every check
+        // before its request: that is the line's to say, and it is said there alone. A file
+        // held by another check is no failure: that check goes on.
+        if (error.cause() == quarvel::LocalCopyError::Cause::Storage) {
+            result.outcome = quarvel::http::Outcome::WriteFailed;
+            result.message = QString::fromStdString(error.what());
+            tellOutcome(result);
+            m_reasonsSaid.insert(QByteArray(error.what()));
+        }
+        throw;
+    }
+    tellOutcome(result);
+}
+
+void TTickerForm::tellOutcome(const quarvel::DownloadResult& result) {
     const QByteArray line =
         m_outcomes->after(result, m_dependencies.infoUrl, quarvel::content::infoFilePath(),
                           QDateTime::currentDateTime());

@@ -37,6 +37,7 @@ struct InfoDocument;
 namespace fetch {
 class OutcomeWatch;
 }
+struct DownloadResult;
 
 // What the ticker window takes from outside, handed to it when it is made. By default the
 // program's own: the built-in address, the platform's connectivity test and desktop
@@ -137,6 +138,8 @@ public:
     // Opens PopupMenu1 with its top-left corner at `at` (screen coordinates) and runs the
     // command picked, once it has closed.
     void openMenuAt(QPoint at);
+    // Says on standard error how a check went, when that differs from the last one.
+    void tellOutcome(const quarvel::DownloadResult& result);
     // A later start of the program asked for this ticker: it comes above the other windows,
     // and docks again if too little of it is left within reach.
     void comeForward();

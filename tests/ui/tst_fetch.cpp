@@ -15,6 +15,7 @@
 
 #include "Download.h"
 #include "HttpClient.h"
+#include "NoNewFiles.h"
 #include "ScriptedServer.h"
 #include "StandardError.h"
 #include "TestFiles.h"
@@ -39,54 +40,7 @@ struct stat statOf(const QString& path) {
     return st;
 }
 
-// Makes a folder refuse new files for as long as it lives: by its mode, or, for root, whom
-// the mode does not stop, by the immutable flag. ok() is false where neither works.
-class NoNewFiles {
-public:
-    explicit NoNewFiles(const QString& folder) : m_folder(QFile::encodeName(folder)) {
-        m_mode = statOf(folder).st_mode & 07777;
-        ::chmod(m_folder.constData(), 0555);
-        if (canCreate()) {
-            m_fd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            int flags = 0;
-            if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags |= FS_IMMUTABLE_FL;
-                m_immutable = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
-            }
-        }
-        m_ok = !canCreate();
-    }
-    ~NoNewFiles() {
-        if (m_immutable) {
-            int flags = 0;
-            ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags);
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (m_fd >= 0)
-            ::close(m_fd);
-        ::chmod(m_folder.constData(), m_mode);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    bool canCreate() const {
-        const QByteArray probe = m_folder + "/probe";
-        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-        ::close(fd);
-        ::unlink(probe.constData());
-        return true;
-    }
-
-    QByteArray m_folder;
-    mode_t m_mode = 0755;
-    int m_fd = -1;
-    bool m_immutable = false;
-    bool m_ok = false;
-};
-
+using testing::NoNewFiles;
 using testing::StandardErrorCapture;
 
 const QString kChecking = QStringLiteral(" : checking for new info");
@@ -405,6 +359,7 @@ private slots:
         QStringList caught;
         TApplication::instance()->setExceptionHandler(
             [&](QObject*, const std::exception& error) { caught.append(error.what()); });
+        const StandardErrorCapture captured;
         form.Checkfornewinfo1->trigger();
         TApplication::instance()->setExceptionHandler({});
         QCOMPARE(ticker->logMessages(), QStringList{kChecking});
@@ -412,6 +367,19 @@ private slots:
         QCOMPARE(server.requests().size(), 0);
         QCOMPARE(form.content1->caption(), QString("No info")); // no refresh
         QCOMPARE(testing::readFile(info), kOnDisk);
+        // A folder that takes no new file is a failed check, said with the folder and the
+        // system's reason; a file held by another check is none.
+        const QList<QByteArray> lines = captured.lines();
+        if (held) {
+            QCOMPARE(lines, QList<QByteArray>{});
+        } else {
+            QCOMPARE(lines.size(), 1);
+            const QByteArray said = "quarvel: the check for new info failed: no new file can be "
+                                    "made in " +
+                                    QFile::encodeName(QFileInfo(info).path()) + ": ";
+            QVERIFY2(lines[0].startsWith(said) && lines[0].contains("; from "),
+                     lines[0].constData());
+        }
     }
 
     void theFirstCheckComesFromItsTimerAboutASecondAfterStart() {

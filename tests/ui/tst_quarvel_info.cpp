@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "InfoKeys.h"
+#include "NoNewFiles.h"
 #include "ScriptedServer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -224,6 +225,20 @@ private slots:
                                       "but not with the info file"),
                      run.out.constData());
             QCOMPARE(server.requests().size(), 2);
+        }
+        // The ticker's own folder takes no new file: the download works, the ticker's would not.
+        {
+            ScriptedServer server({{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=x\r\n"}},
+                                  QUARVEL_E2E_PORT);
+            const testing::NoNewFiles readOnly(data + "/Quarvel");
+            if (readOnly.ok()) {
+                const testing::Run run = runCheck();
+                QCOMPARE(run.code, 1);
+                QVERIFY2(run.out.contains(
+                             "The ticker cannot store new info: no new file can be made in " +
+                             QFile::encodeName(data + "/Quarvel") + ": "),
+                         run.out.constData());
+            }
         }
         // Nothing listening: said, with the age of the ticker's own file.
         const testing::Run run = runCheck();
