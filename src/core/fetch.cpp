@@ -32,6 +32,8 @@ QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
     // A page without an info document (a captive portal's or a proxy's login page) came
     // through, but no info did: for the reader that is a failed check.
     const bool noDocument = result.ok() && !result.document;
+    if (result.ok() && !noDocument)
+        m_lastFetched = now;
     if (result.ok() && !noDocument) {
         if (m_last.isEmpty())
             return {};
@@ -50,11 +52,20 @@ QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
     if (kind == m_last)
         return {};
     m_last = kind;
+    // Two times, as they differ: an answer the file already holds leaves the file as it
+    // was, so its time says when the info last changed, not when it was last fetched.
     const QFileInfo info(infoPath);
-    const QString age = info.exists() ? QStringLiteral("the info shown is from %1 (%2 old)")
-                                            .arg(info.lastModified().toString(Qt::ISODate))
-                                            .arg(ageText(info.lastModified().secsTo(now)))
-                                      : QStringLiteral("no info has been downloaded yet");
+    QString age = QStringLiteral("no info has been downloaded yet");
+    if (info.exists()) {
+        const QDateTime changed = info.lastModified();
+        age = QStringLiteral("the info shown last changed at %1 (%2 ago)")
+                  .arg(changed.toString(Qt::ISODate), ageText(changed.secsTo(now)));
+        age +=
+            m_lastFetched.isValid()
+                ? QStringLiteral(" and was last fetched at %1 (%2 ago)")
+                      .arg(m_lastFetched.toString(Qt::ISODate), ageText(m_lastFetched.secsTo(now)))
+                : QStringLiteral(" and has not been fetched since the ticker started");
+    }
     const QString why =
         noDocument ? QStringLiteral("the server answered with a page that holds no info document "
                                     "(a login page?): HTTP %1 %2, %3 bytes")

@@ -25,9 +25,9 @@ DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url);
 // A complete answer whose body holds no info document (a login page) is a failure here,
 // though the download itself went well.
 // The line says what failed, where (the address, and the proxy if one was used, never its
-// credentials) and how old the info file is, so that a reader or an administrator can tell
-// from the journal why the ticker shows old info. Checks that go as the last one did say
-// nothing; so does success from the start.
+// credentials), when the info shown last changed and when a check last fetched it, so that
+// a reader or an administrator can tell from the journal why the ticker shows old info. Checks that
+// go as the last one did say nothing; so does success from the start.
 class OutcomeWatch {
 public:
     // The line for a check that ended with `result` (no line end), or empty.
@@ -35,7 +35,8 @@ public:
                      const QDateTime& now);
 
 private:
-    QString m_last; // what the last line said happened; empty: all well
+    QString m_last;          // what the last line said happened; empty: all well
+    QDateTime m_lastFetched; // when a check last brought the info file
 };
 
 // "45 s", "12 min", "3 h 5 min", "2 days 4 h": how long ago, in words a reader takes in.

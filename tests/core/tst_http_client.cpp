@@ -441,9 +441,42 @@ private slots:
                            " (from http_proxy) did not accept the user name and password in its "
                            "address (HTTP 407 Proxy Authentication Required); from "
                            "http://info.quarvel.test/info.txt, proxy http://" +
-                           proxyName + " (from http_proxy); the info shown is from " +
-                           changed.toString(Qt::ISODate).toUtf8() + " (3 h 5 min old)");
+                           proxyName + " (from http_proxy); the info shown last changed at " +
+                           changed.toString(Qt::ISODate).toUtf8() +
+                           " (3 h 5 min ago) and has not been fetched since the ticker started");
         QVERIFY(watch.after(result, url, file, QDateTime::currentDateTime()).isEmpty());
+    }
+
+    // An answer the file already holds does not touch the file: the line tells the time the
+    // info last changed from the time a check last fetched it.
+    void theLineTellsWhenTheInfoChangedAndWhenItWasFetched() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("info.txt");
+        testing::writeFile(file, kPrevious);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime changed = now.addSecs(-4 * 60 - 40);
+        {
+            QFile touch(file);
+            QVERIFY(touch.open(QIODevice::ReadWrite));
+            QVERIFY(touch.setFileTime(changed, QFileDevice::FileModificationTime));
+        }
+        const QUrl url("http://info.quarvel.test/info.txt");
+        quarvel::DownloadResult same;
+        same.status = 200;
+        same.stored = quarvel::Stored::Unchanged;
+        same.document = true;
+        quarvel::DownloadResult failed;
+        failed.outcome = Outcome::HttpError;
+        failed.status = 503;
+        failed.message = "HTTP 503 Service Unavailable";
+        quarvel::fetch::OutcomeWatch watch;
+        QVERIFY(watch.after(same, url, file, now.addSecs(-40)).isEmpty());
+        QCOMPARE(watch.after(failed, url, file, now),
+                 "quarvel: the check for new info failed: HTTP 503 Service Unavailable; from "
+                 "http://info.quarvel.test/info.txt, direct; the info shown last changed at " +
+                     changed.toString(Qt::ISODate).toUtf8() +
+                     " (4 min ago) and was last fetched at " +
+                     now.addSecs(-40).toString(Qt::ISODate).toUtf8() + " (40 s ago)");
     }
 
     void agesInWords_data() {

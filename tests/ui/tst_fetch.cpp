@@ -109,7 +109,10 @@ private slots:
                                      "from " +
                                      address + ", direct"),
                  lines[0].constData());
-        QVERIFY2(lines[0].contains("; the info shown is from ") && lines[0].endsWith(" s old)"),
+        // The first check fetched the file; the 404 that follows leaves it as it was.
+        QVERIFY2(lines[0].contains("; the info shown last changed at ") &&
+                     lines[0].contains(" s ago) and was last fetched at ") &&
+                     lines[0].endsWith(" s ago)"),
                  lines[0].constData());
         QVERIFY2(lines[1].startsWith("quarvel: the check for new info failed: HTTP 500 Internal "
                                      "Server Error; from " +
