@@ -36,6 +36,24 @@ QString withoutFinalDot(QString name) {
     return name;
 }
 
+// Why the route is direct when no proxy variable is set and the desktop's settings gave no
+// proxy. Qt asks libproxy, which on Debian reads GNOME's settings only in a session that
+// says it is GNOME's in the old way (DESKTOP_SESSION beginning with "gnome", or
+// GNOME_DESKTOP_SESSION_ID); in a GNOME session without either, a proxy set in GNOME's
+// settings is not seen.
+QString directByTheDesktop(const Environment& getenv) {
+    bool gnome = false;
+    for (const QByteArray& name : getenv("XDG_CURRENT_DESKTOP").split(':'))
+        gnome = gnome || name.trimmed().compare("GNOME", Qt::CaseInsensitive) == 0;
+    const bool gnomeRead = !getenv("GNOME_DESKTOP_SESSION_ID").isEmpty() ||
+                           getenv("DESKTOP_SESSION").startsWith("gnome");
+    if (gnome && !gnomeRead)
+        return QStringLiteral("no proxy variable is set, and GNOME's proxy settings are not read "
+                              "in a session without DESKTOP_SESSION=gnome or "
+                              "GNOME_DESKTOP_SESSION_ID");
+    return QStringLiteral("no proxy variable is set, and the desktop's proxy settings name none");
+}
+
 } // namespace
 
 QString Proxy::display() const {
@@ -195,8 +213,12 @@ Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& sy
         direct.source = QStringLiteral("%1 names %2").arg(noProxy.name, url.host());
         return direct;
     }
-    if (http.value.isEmpty() && https.value.isEmpty())
-        return system ? system(url) : direct;
+    if (http.value.isEmpty() && https.value.isEmpty()) {
+        Proxy desktop = system ? system(url) : direct;
+        if (desktop.direct() && desktop.source.isEmpty())
+            desktop.source = directByTheDesktop(getenv);
+        return desktop;
+    }
     const Variable& chosen = url.scheme() == QLatin1String("https") ? https : http;
     if (chosen.value.isEmpty()) {
         direct.source = url.scheme() == QLatin1String("https")

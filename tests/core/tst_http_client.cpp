@@ -241,6 +241,29 @@ private slots:
         QTest::newRow("an empty variable counts as not set")
             << Env{{"http_proxy", " "}} << info
             << "proxy http://desktop.example:8080 (from the desktop)" << QByteArray();
+        // "(desktop)" stands for what the desktop's settings give: here, no proxy.
+        const QString byTheDesktop =
+            "direct (no proxy variable is set, and the desktop's proxy settings name none)";
+        const QString gnomeUnread =
+            "direct (no proxy variable is set, and GNOME's proxy settings are not read in a "
+            "session without DESKTOP_SESSION=gnome or GNOME_DESKTOP_SESSION_ID)";
+        QTest::newRow("nothing set, the desktop names none")
+            << Env{{"(desktop)", "none"}, {"XDG_CURRENT_DESKTOP", "XFCE"}} << info << byTheDesktop
+            << QByteArray();
+        QTest::newRow("GNOME, its settings read") << Env{{"(desktop)", "none"},
+                                                         {"XDG_CURRENT_DESKTOP", "GNOME"},
+                                                         {"DESKTOP_SESSION", "gnome-xorg"}}
+                                                  << info << byTheDesktop << QByteArray();
+        QTest::newRow("GNOME by its session id, its settings read")
+            << Env{{"(desktop)", "none"},
+                   {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"},
+                   {"GNOME_DESKTOP_SESSION_ID", "this-is-deprecated"}}
+            << info << byTheDesktop << QByteArray();
+        QTest::newRow("GNOME without what its settings are read by")
+            << Env{{"(desktop)", "none"},
+                   {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"},
+                   {"DESKTOP_SESSION", "ubuntu"}}
+            << info << gnomeUnread << QByteArray();
     }
     void theRouteOfEachAddress() {
         QFETCH(Variables, environment);
@@ -248,8 +271,10 @@ private slots:
         QFETCH(QString, route);
         QFETCH(QByteArray, authorization);
         const auto getenv = [&](const char* name) { return environment.value(name); };
-        const auto desktop = [](const QUrl&) {
+        const auto desktop = [&environment](const QUrl&) {
             quarvel::http::Proxy proxy;
+            if (environment.value("(desktop)") == "none")
+                return proxy;
             proxy.host = "desktop.example";
             proxy.port = 8080;
             proxy.source = "the desktop";
