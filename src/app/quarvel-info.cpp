@@ -216,6 +216,12 @@ QString hintFor(const quarvel::http::Result& result) {
                                   "or the proxy in the desktop's network settings.");
         return {};
     case Outcome::HttpError:
+        if (!result.proxy.direct())
+            return QStringLiteral("The answer came through the proxy named above: if the address "
+                                  "works from another network, ask this network's administrator "
+                                  "about the proxy, else the info file's publisher.");
+        return QStringLiteral("The server answered, but not with the info file: ask its "
+                              "publisher.");
     case Outcome::BadResponse:
         return QStringLiteral("The server answered, but not with the info file: ask its "
                               "publisher.");

@@ -237,9 +237,17 @@ void HttpClient::onTunnelAnswer(const QByteArray& data) {
         QStringLiteral("HTTP %1 %2").arg(status).arg(QString::fromLatin1(m_reader->reason()));
     if (status == 407)
         return finish(Outcome::ProxyFailed, proxyAuthenticationFailure(answer));
-    if (status < 200 || status > 299)
-        return finish(Outcome::ProxyFailed, QStringLiteral("%1 refused the tunnel to %2: %3")
-                                                .arg(proxyText(), hostAndPort(m_url), answer));
+    if (status < 200 || status > 299) {
+        const QString own = proxysOwnError(status, answer);
+        if (status >= 500 && !own.isEmpty())
+            return finish(Outcome::ProxyFailed, own);
+        const QString marked = m_reader->proxyError();
+        return finish(
+            Outcome::ProxyFailed,
+            QStringLiteral("%1 refused the tunnel to %2: %3")
+                .arg(proxyText(), hostAndPort(m_url),
+                     marked.isEmpty() ? answer : QStringLiteral("%1 (%2)").arg(answer, marked)));
+    }
     if (taken < data.size())
         return finish(Outcome::ProxyFailed,
                       QStringLiteral("%1 sent data of its own into the tunnel to %2")
@@ -250,6 +258,17 @@ void HttpClient::onTunnelAnswer(const QByteArray& data) {
     // The certificate must name the server, not the proxy the socket is connected to.
     tls->setPeerVerifyName(m_url.host());
     tls->startClientEncryption();
+}
+
+QString HttpClient::proxysOwnError(int status, const QString& answer) const {
+    const QString marked = m_reader->proxyError();
+    if (marked.isEmpty() && status != 502 && status != 504)
+        return {};
+    const QString why = marked.isEmpty() ? answer : QStringLiteral("%1 (%2)").arg(marked, answer);
+    if (status < 500)
+        return QStringLiteral("%1 refused the request for %2: %3")
+            .arg(proxyText(), hostAndPort(m_url), why);
+    return QStringLiteral("%1 could not reach %2: %3").arg(proxyText(), hostAndPort(m_url), why);
 }
 
 QString HttpClient::proxyAuthenticationFailure(const QString& answer) const {
@@ -318,10 +337,23 @@ void HttpClient::headerComplete() {
                 QStringLiteral("the relocation cannot be followed: %1").arg(next.refusal));
         return connectTo(next.next);
     }
-    if (m_result.status >= 400)
-        return finish(Outcome::HttpError, QStringLiteral("HTTP %1 %2")
-                                              .arg(m_result.status)
-                                              .arg(QString::fromLatin1(m_result.reason)));
+    if (m_result.status >= 400) {
+        const QString answer = QStringLiteral("HTTP %1 %2")
+                                   .arg(m_result.status)
+                                   .arg(QString::fromLatin1(m_result.reason));
+        if (m_proxy.direct())
+            return finish(Outcome::HttpError, answer);
+        if (const QString own = proxysOwnError(m_result.status, answer); !own.isEmpty())
+            return finish(Outcome::ProxyFailed, own);
+        // Some proxies (tinyproxy) answer wrong credentials with 401 rather than 407.
+        if (m_result.status == 401 && !m_proxy.authorization.isEmpty())
+            return finish(Outcome::HttpError,
+                          QStringLiteral("%1, through %2: the proxy may not have accepted the user "
+                                         "name and password in its address")
+                              .arg(answer, proxyText()));
+        return finish(Outcome::HttpError,
+                      QStringLiteral("%1, through %2").arg(answer, proxyText()));
+    }
     if (m_reader->contentLength() == 0)
         return finish(Outcome::Success, {});
     m_inBody = true;

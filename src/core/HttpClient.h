@@ -76,9 +76,13 @@ struct Result {
 // HTTP/1.0") and a Proxy-Authorization line when the proxy's address holds credentials;
 // https asks the proxy for a tunnel ("CONNECT host:port HTTP/1.1") and, once it answers 2xx,
 // runs TLS through it with the same checks of the server's certificate as directly. The
-// sockets never use Qt's own proxy settings. A proxy that cannot be reached, asks for
-// credentials (407) or refuses the tunnel fails the request: there is no direct retry, since
-// a proxy is often there because the direct way is closed.
+// sockets never use Qt's own proxy settings. An error status that came through a proxy says
+// so; one the proxy marks as its own (Proxy-Status with an error, X-Squid-Error) or a
+// gateway's 502 or 504 says that the proxy could not reach the server (5xx) or refused the
+// request (4xx), with the proxy's reason.
+// A proxy that cannot be reached, asks for credentials (407) or refuses the tunnel fails
+// the request: there is no direct retry, since a proxy is often there because the direct
+// way is closed.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -132,6 +136,11 @@ private:
     QByteArray header(const QByteArray& target) const;
     QString proxyText() const;
     QString proxyAuthenticationFailure(const QString& answer) const;
+    // The line for an error status `status` (`answer` in words) that the proxy gave itself,
+    // or an empty string when it may be the server's: one the proxy marks as its own, or a
+    // gateway's 502 or 504. A refusal (4xx) says the proxy refused the request; 5xx that it
+    // could not reach the server; with the proxy's reason where it gives one.
+    QString proxysOwnError(int status, const QString& answer) const;
     void onReadyRead();
     void onClosed();
     void onSocketError();

@@ -87,7 +87,77 @@ void ResponseReader::line(QByteArray text) {
             fail(QStringLiteral("the Content-Length is not a number of bytes"));
     } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
         m_transferEncoding = m_transferEncoding ? *m_transferEncoding + ',' + value : value;
+    } else if (name.compare("Proxy-Status", Qt::CaseInsensitive) == 0) {
+        m_proxyStatus += (m_proxyStatus.isEmpty() ? "" : ",") + value;
+    } else if (name.compare("X-Squid-Error", Qt::CaseInsensitive) == 0) {
+        m_squidError = value;
     }
+}
+
+namespace {
+
+// `text` cut at each `separator` that stands outside a quoted string.
+QList<QByteArray> splitOutsideQuotes(const QByteArray& text, char separator) {
+    QList<QByteArray> parts{QByteArray()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted && c == '\\' && i + 1 < text.size()) {
+            parts.last() += text.sliced(i, 2);
+            ++i;
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        if (c == separator && !quoted)
+            parts.append(QByteArray());
+        else
+            parts.last() += c;
+    }
+    return parts;
+}
+
+// A structured field's token or string value as plain text (quotes and escapes removed),
+// printable ASCII only.
+QString plainValue(QByteArrayView value) {
+    QByteArray out;
+    const bool quoted = value.startsWith('"');
+    const QByteArrayView inner =
+        quoted ? value.sliced(1, std::max<qsizetype>(value.size() - 2, 0)) : value;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        char c = inner[i];
+        if (quoted && c == '\\' && i + 1 < inner.size())
+            c = inner[++i];
+        if (c >= 0x20 && c < 0x7F)
+            out += c;
+    }
+    return QString::fromLatin1(out);
+}
+
+} // namespace
+
+QString ResponseReader::proxyError() const {
+    for (const QByteArray& member : splitOutsideQuotes(m_proxyStatus, ',')) {
+        QString error;
+        QString details;
+        const QList<QByteArray> parameters = splitOutsideQuotes(member, ';');
+        for (qsizetype i = 1; i < parameters.size(); ++i) {
+            const QByteArray parameter = trimmedBlanks(parameters[i]).toByteArray();
+            const qsizetype equals = parameter.indexOf('=');
+            if (equals <= 0)
+                continue;
+            const QByteArray key = parameter.first(equals).trimmed().toLower();
+            const QByteArrayView value =
+                trimmedBlanks(QByteArrayView(parameter).sliced(equals + 1));
+            if (key == "error")
+                error = plainValue(value);
+            else if (key == "details")
+                details = plainValue(value);
+        }
+        if (!error.isEmpty())
+            return details.isEmpty() ? error : error + QStringLiteral(": ") + details;
+    }
+    return plainValue(m_squidError);
 }
 
 void ResponseReader::headerEnded() {

@@ -14,8 +14,8 @@ namespace quarvel::http {
 // - the status line begins with "HTTP/1.0" or "HTTP/1.1"; the status code is the three
 //   digits at positions 10 to 12 (100 to 599), the reason phrase the rest from position 14;
 // - header lines are name, colon, value; names compare without regard to case, blanks
-//   around the value are dropped; only Location, Content-Length and Transfer-Encoding are
-//   kept;
+//   around the value are dropped; only Location, Content-Length, Transfer-Encoding and the
+//   two ways a proxy marks an error of its own (Proxy-Status, X-Squid-Error) are kept;
 // - the empty line ends the header; what follows is body.
 // A server should not send a transfer coding to an HTTP/1.0 request, but some do: a
 // Transfer-Encoding of "chunked" alone makes the body chunked (see ChunkedDecoder) and
@@ -43,6 +43,10 @@ public:
     const std::optional<qint64>& contentLength() const { return m_contentLength; }
     // Whether the body comes in chunks.
     bool chunked() const { return m_chunked; }
+    // The reason a proxy gives for an error of its own, or an empty string: the first
+    // member of Proxy-Status (RFC 9209) with an "error" parameter, as "error: details"
+    // when it has details, else X-Squid-Error's value.
+    QString proxyError() const;
 
 private:
     void line(QByteArray text);
@@ -58,6 +62,8 @@ private:
     std::optional<QByteArray> m_location;
     std::optional<qint64> m_contentLength;
     std::optional<QByteArray> m_transferEncoding; // every such line's value, joined by ","
+    QByteArray m_proxyStatus;                     // the same for Proxy-Status
+    QByteArray m_squidError;
     bool m_chunked = false;
 };
 

@@ -347,10 +347,58 @@ private slots:
             << QList<Reply>{{"HTTP/1.0 407 Proxy Authentication Required\r\n\r\n"}}
             << int(Outcome::ProxyFailed) << QList<QByteArray>{absolute + credentials + "\r\n"}
             << "did not accept the user name and password in its address";
-        QTest::newRow("http: an error of the proxy is an HTTP error")
+        QTest::newRow("http: an error status through the proxy says so")
             << QByteArray("http_proxy") << QByteArray("http://{PROXY}") << info
             << QList<Reply>{{"HTTP/1.1 503 Service Unavailable\r\n\r\n"}} << int(Outcome::HttpError)
-            << QList<QByteArray>{absolute + "\r\n"} << "HTTP 503 Service Unavailable";
+            << QList<QByteArray>{absolute + "\r\n"}
+            << "HTTP 503 Service Unavailable, through the proxy 127.0.0.1:";
+        QTest::newRow("http: a status the proxy notes it passed on is the server's")
+            << QByteArray("http_proxy") << QByteArray("http://{PROXY}") << info
+            << QList<Reply>{{"HTTP/1.1 404 Not Found\r\n"
+                             "Proxy-Status: office; received-status=404\r\n\r\n"}}
+            << int(Outcome::HttpError) << QList<QByteArray>{absolute + "\r\n"}
+            << "HTTP 404 Not Found, through the proxy 127.0.0.1:";
+        QTest::newRow("http: 401 to credentials for the proxy names them")
+            << QByteArray("http_proxy") << QByteArray("http://us%20er:p%40ss:w@{PROXY}") << info
+            << QList<Reply>{{"HTTP/1.0 401 Unauthorized\r\n"
+                             "WWW-Authenticate: Basic realm=\"office\"\r\n\r\n"}}
+            << int(Outcome::HttpError) << QList<QByteArray>{absolute + credentials + "\r\n"}
+            << "HTTP 401 Unauthorized, through the proxy 127.0.0.1:";
+        QTest::newRow("http: a refusal the proxy marks as its own")
+            << QByteArray("http_proxy") << QByteArray("http://{PROXY}") << info
+            << QList<Reply>{{"HTTP/1.1 403 Forbidden\r\n"
+                             "X-Squid-Error: ERR_ACCESS_DENIED 0\r\n\r\n"}}
+            << int(Outcome::ProxyFailed) << QList<QByteArray>{absolute + "\r\n"}
+            << "refused the request for info.quarvel.test:8080: ERR_ACCESS_DENIED 0 (HTTP 403 "
+               "Forbidden)";
+        QTest::newRow("http: the proxy's own error, as squid marks it")
+            << QByteArray("http_proxy") << QByteArray("http://{PROXY}") << info
+            << QList<Reply>{{"HTTP/1.1 503 Service Unavailable\r\n"
+                             "X-Squid-Error: ERR_CONNECT_FAIL 111\r\n\r\n"}}
+            << int(Outcome::ProxyFailed) << QList<QByteArray>{absolute + "\r\n"}
+            << "could not reach info.quarvel.test:8080: ERR_CONNECT_FAIL 111 (HTTP 503 Service "
+               "Unavailable)";
+        QTest::newRow("http: the proxy's own error in Proxy-Status, with details")
+            << QByteArray("http_proxy") << QByteArray("http://{PROXY}") << info
+            << QList<Reply>{{"HTTP/1.1 502 Bad Gateway\r\nProxy-Status: origin; "
+                             "received-status=200, office; error=connection_refused; "
+                             "details=\"port 8080 \\\"closed\\\"; try later\"\r\n\r\n"}}
+            << int(Outcome::ProxyFailed) << QList<QByteArray>{absolute + "\r\n"}
+            << "could not reach info.quarvel.test:8080: connection_refused: port 8080 \"closed\"; "
+               "try later (HTTP 502 Bad Gateway)";
+        QTest::newRow("http: a gateway timeout is the proxy's")
+            << QByteArray("http_proxy") << QByteArray("http://{PROXY}") << info
+            << QList<Reply>{{"HTTP/1.0 504 Gateway Timeout\r\n\r\n"}} << int(Outcome::ProxyFailed)
+            << QList<QByteArray>{absolute + "\r\n"}
+            << "could not reach info.quarvel.test:8080: HTTP 504 Gateway Timeout";
+        QTest::newRow("https: the proxy's own error to CONNECT")
+            << QByteArray("https_proxy") << QByteArray("http://{PROXY}")
+            << "https://info.quarvel.test/info.txt"
+            << QList<Reply>{{"HTTP/1.1 503 Service Unavailable\r\n"
+                             "X-Squid-Error: ERR_DNS_FAIL 0\r\n\r\n"}}
+            << int(Outcome::ProxyFailed) << QList<QByteArray>{tunnel + "\r\n"}
+            << "could not reach info.quarvel.test:443: ERR_DNS_FAIL 0 (HTTP 503 Service "
+               "Unavailable)";
         QTest::newRow("https: CONNECT first")
             << QByteArray("https_proxy") << QByteArray("http://{PROXY}")
             << "https://info.quarvel.test/info.txt"

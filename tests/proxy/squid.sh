@@ -2,7 +2,8 @@
 # Debian's squid, with its stock access rules, between quarvel-info (the ticker's own client)
 # and an info server on this machine, named by a host name that is not "localhost" so that
 # the proxy is really used. Cases: http_proxy, HTTP_PROXY, no_proxy naming the server, no
-# variable, Basic credentials, a 407, https through CONNECT with a local CA, a dead proxy.
+# variable, Basic credentials, a 407, an error status of the server, a server squid cannot
+# reach, https through CONNECT with a local CA, a dead proxy.
 #   squid.sh QUARVEL_INFO
 set -euo pipefail
 info_bin=$1
@@ -15,41 +16,9 @@ if [ -z "${QUARVEL_PROXY_NAMESPACE:-}" ]; then
     exec env QUARVEL_PROXY_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"
 fi
 
-tmp=$(mktemp -d)
+source "$root/tests/proxy/lib.sh"
 chmod 755 "$tmp" # squid runs as the proxy user and reads and writes below it
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$tmp/squid/cache.log" "$tmp/squid/access.log" "$tmp/server.log"; do
-        [ -f "$log" ] && { echo "--- $log" >&2; tail -20 "$log" >&2; }
-    done
-    exit 1
-}
-
-free_port() {
-    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
-wait_for_port() {
-    for _ in $(seq 1 300); do
-        python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' \
-            "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    fail "nothing listens on port $1"
-}
-
-host=info.quarvel.test
-printf '127.0.0.1 localhost\n127.0.0.1 %s\n' "$host" >"$tmp/hosts"
-mount --bind "$tmp/hosts" /etc/hosts
-getent hosts "$host" | grep -q '^127\.0\.0\.1' || fail "$host does not resolve to 127.0.0.1"
+logs=("$tmp/squid/cache.log" "$tmp/squid/access.log" "$tmp/server.log")
 
 web_port=$(free_port)
 tls_port=$(free_port)
@@ -126,24 +95,6 @@ wait_for_port "$tls_port"
 wait_for_port "$squid_port"
 wait_for_port "$auth_port"
 
-# quarvel-info fetch with exactly the given proxy variables, into a fresh file.
-fetch() {
-    local url=$1
-    shift
-    rm -f "$tmp/got.txt"
-    set +e
-    env -u http_proxy -u HTTP_PROXY -u https_proxy -u HTTPS_PROXY -u no_proxy -u NO_PROXY \
-        "$@" "$info_bin" fetch --timeout 20 "$url" "$tmp/got.txt" >"$tmp/out" 2>&1
-    code=$?
-    set -e
-    echo "  $(tr '\n' '|' <"$tmp/out")"
-}
-
-stored() {
-    [ "$code" -eq 0 ] || fail "$1: exit code $code: $(cat "$tmp/out")"
-    cmp -s "$tmp/got.txt" "$tmp/www/info.txt" || fail "$1: the file was not stored"
-}
-
 seen_by_squid() { # a pattern that must (or, with "!", must not) be in squid's access log
     for _ in $(seq 1 50); do
         grep -qF -- "$2" "$tmp/squid/access.log" 2>/dev/null && break
@@ -210,6 +161,18 @@ grep -qF "the connection to the proxy 127.0.0.1:$dead_port (from http_proxy) was
     fail "dead proxy: the reason"
 grep -qF "case=dead" "$tmp/server.log" && fail "dead proxy: went direct"
 
+echo "an error status of the server, through squid"
+fetch "http://$host:$web_port/missing.txt?case=404" http_proxy=$proxy
+[ "$code" -eq 1 ] || fail "404: exit code $code"
+grep -qF "HTTP 404 Not Found, through the proxy 127.0.0.1:$squid_port (from http_proxy)" "$tmp/out" ||
+    fail "404: the proxy is not named"
+
+echo "squid cannot reach the server: squid's own error, with its reason"
+fetch "http://$host:$dead_port/info.txt?case=unreachable" http_proxy=$proxy
+[ "$code" -eq 1 ] || fail "unreachable: exit code $code"
+grep -qF "the proxy 127.0.0.1:$squid_port (from http_proxy) could not reach $host:$dead_port: ERR_CONNECT_FAIL 111 (HTTP 503 Service Unavailable)" "$tmp/out" ||
+    fail "unreachable: the reason"
+
 echo "https through CONNECT: squid allows it, the certificate is checked as directly"
 fetch "https://$host:$tls_port/info.txt?case=untrusted" https_proxy=$proxy
 [ "$code" -eq 1 ] || fail "untrusted: exit code $code"
@@ -228,7 +191,7 @@ grep -qF "$tls_port GET /info.txt?case=https HTTP/1.0" "$tmp/server.log" || fail
 
 echo "CONNECT to a port the stock rules refuse"
 fetch "https://$host:$web_port/info.txt?case=refused" https_proxy=$proxy
-grep -qF "refused the tunnel to $host:$web_port: HTTP 403 Forbidden" "$tmp/out" ||
+grep -qF "refused the tunnel to $host:$web_port: HTTP 403 Forbidden (ERR_ACCESS_DENIED 0)" "$tmp/out" ||
     fail "CONNECT outside SSL_ports: the reason"
 
 echo "squid: all cases passed"
