@@ -82,8 +82,9 @@ int main(int argc, char** argv) {
     ScriptedServer server({Reply{"HTTP/1.0 200 OK\r\n\r\n" + kInfo.left(kInfo.indexOf("Content1")),
                                  Reply::End::Close, -1, 0, 100}});
     bool online = false;
-    const quarvel::Windows windows(
-        {.infoUrl = server.url(), .isConnected = [&online](const QUrl&) { return online; }});
+    const quarvel::Windows windows({.infoUrl = server.url(), .isConnected = [&online](const QUrl&) {
+                                        return quarvel::Reach{online, {}};
+                                    }});
     TTickerForm& form = windows.ticker();
 
     int passes = 0;

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHostInfo>
 #include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <functional>
 
 #include "Application.h"
+#include "Connectivity.h"
 #include "Download.h"
 #include "Fonts.h"
 #include "HttpClient.h"
@@ -250,6 +252,17 @@ int check(QStringList arguments) {
     // The ticker keeps what it downloads in a new file beside its own: a folder that takes
     // none (a read-only or full home) fails its every check before the request.
     const QString refusal = quarvel::newFileRefusal(QFileInfo(own).path());
+    // What the ticker's connectivity watch says: without the route, it sends no request.
+    const quarvel::Reach reach =
+        quarvel::reachFor(url, [](const QString& name) -> std::optional<QList<QHostAddress>> {
+            return QHostInfo::fromName(name).addresses();
+        });
+    if (reach.connected)
+        std::printf("Network: %s: the ticker checks.\n", qPrintable(reach.why));
+    else
+        std::printf("Network: %s: no network route, the ticker's checks wait until one "
+                    "appears.\n",
+                    qPrintable(reach.why));
     int code = 1;
     try {
         const quarvel::DownloadResult result = quarvel::downloadFile(client, url, path);
@@ -258,7 +271,9 @@ int check(QStringList arguments) {
             std::printf("Download: %s\n", qPrintable(result.message));
             std::fflush(stdout);
             code = lintFile(path, url.toDisplayString(QUrl::RemoveUserInfo));
-            if (code == 0 && refusal.isEmpty())
+            if (!reach.connected)
+                code = 1;
+            else if (code == 0 && refusal.isEmpty())
                 std::printf("The ticker would show this info.\n");
         } else {
             std::printf("Download failed: %s\n", qPrintable(result.message));

@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QHostInfo>
+#include <QtEndian>
+
+#include "Proxy.h"
 
 namespace quarvel {
 namespace {
@@ -45,40 +49,137 @@ bool isLoopbackHost(const QString& host) {
     return !address.isNull() && address.isLoopback();
 }
 
-bool hasDefaultRoute(const QString& ipv4Routes, const QString& ipv6Routes,
-                     const QString& interfaces) {
-    // Iface Destination Gateway Flags RefCnt Use Metric Mask ...
-    const QList<QByteArray> v4 = readLines(ipv4Routes);
-    for (qsizetype i = 1; i < v4.size(); ++i) {
-        const QList<QByteArray> f = fields(v4[i]);
-        if (f.size() < 8)
-            continue;
-        bool ok = false;
-        const uint flags = f[3].toUInt(&ok, 16);
-        if (f[1] == "00000000" && f[7] == "00000000" && ok && (flags & kRouteUp) &&
-            !(flags & kRouteReject) && interfaceUp(interfaces, f[0]))
-            return true;
+namespace {
+
+// Whether a route of the tables holds `address`, or, without one, whether a default route
+// is there.
+bool routed(const std::optional<QHostAddress>& address, const QString& ipv4Routes,
+            const QString& ipv6Routes, const QString& interfaces) {
+    const bool v4 = address && address->protocol() == QAbstractSocket::IPv4Protocol;
+    const bool v6 = address && address->protocol() == QAbstractSocket::IPv6Protocol;
+    if (!address || v4) {
+        // Iface Destination Gateway Flags RefCnt Use Metric Mask ...; the addresses as the
+        // kernel holds them, in network order, printed as a number of this machine.
+        const quint32 wanted = v4 ? qToBigEndian(address->toIPv4Address()) : 0;
+        const QList<QByteArray> lines = readLines(ipv4Routes);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> f = fields(lines[i]);
+            if (f.size() < 8)
+                continue;
+            bool flagsOk = false;
+            bool destinationOk = false;
+            bool maskOk = false;
+            const uint flags = f[3].toUInt(&flagsOk, 16);
+            const quint32 destination = f[1].toUInt(&destinationOk, 16);
+            const quint32 mask = f[7].toUInt(&maskOk, 16);
+            if (!flagsOk || !destinationOk || !maskOk || !(flags & kRouteUp) ||
+                (flags & kRouteReject) || !interfaceUp(interfaces, f[0]))
+                continue;
+            if (address ? (wanted & mask) == destination : destination == 0 && mask == 0)
+                return true;
+        }
     }
-    // Destination DestLen Source SourceLen NextHop Metric RefCnt Use Flags Iface
-    for (const QByteArray& line : readLines(ipv6Routes)) {
-        const QList<QByteArray> f = fields(line);
-        if (f.size() < 10)
-            continue;
-        bool ok = false;
-        const uint flags = f[8].toUInt(&ok, 16);
-        if (f[0] == QByteArray(32, '0') && f[1] == "00" && ok && (flags & kRouteUp) &&
-            !(flags & kRouteReject) && interfaceUp(interfaces, f[9]))
-            return true;
+    if (!address || v6) {
+        const Q_IPV6ADDR wanted = v6 ? address->toIPv6Address() : Q_IPV6ADDR{};
+        // Destination DestLen Source SourceLen NextHop Metric RefCnt Use Flags Iface
+        for (const QByteArray& line : readLines(ipv6Routes)) {
+            const QList<QByteArray> f = fields(line);
+            if (f.size() < 10 || f[0].size() != 32)
+                continue;
+            bool flagsOk = false;
+            bool lengthOk = false;
+            const uint flags = f[8].toUInt(&flagsOk, 16);
+            const uint length = f[1].toUInt(&lengthOk, 16);
+            if (!flagsOk || !lengthOk || length > 128 || !(flags & kRouteUp) ||
+                (flags & kRouteReject) || !interfaceUp(interfaces, f[9]))
+                continue;
+            const QByteArray destination = QByteArray::fromHex(f[0]);
+            bool holds = true;
+            for (uint bit = 0; bit < length && holds; ++bit) {
+                const int mask = 0x80 >> (bit % 8);
+                holds = (destination[bit / 8] & mask) == (wanted[bit / 8] & mask);
+            }
+            if (holds && (address || length == 0))
+                return true;
+        }
     }
     return false;
 }
 
-bool isConnected(const QUrl& infoUrl) {
-    if (isLoopbackHost(infoUrl.host()))
+const QString kIpv4Routes = QStringLiteral("/proc/net/route");
+const QString kIpv6Routes = QStringLiteral("/proc/net/ipv6_route");
+const QString kInterfaces = QStringLiteral("/sys/class/net");
+
+} // namespace
+
+bool hasDefaultRoute(const QString& ipv4Routes, const QString& ipv6Routes,
+                     const QString& interfaces) {
+    return routed(std::nullopt, ipv4Routes, ipv6Routes, interfaces);
+}
+
+bool hasRouteTo(const QHostAddress& address, const QString& ipv4Routes, const QString& ipv6Routes,
+                const QString& interfaces) {
+    if (address.isLoopback())
         return true;
-    return hasDefaultRoute(QStringLiteral("/proc/net/route"),
-                           QStringLiteral("/proc/net/ipv6_route"),
-                           QStringLiteral("/sys/class/net"));
+    return routed(address, ipv4Routes, ipv6Routes, interfaces);
+}
+
+Reach reachFor(const QUrl& infoUrl, const std::function<QByteArray(const char*)>& getenv,
+               const Lookup& lookup, const QString& ipv4Routes, const QString& ipv6Routes,
+               const QString& interfaces) {
+    if (isLoopbackHost(infoUrl.host()))
+        return {true, QStringLiteral("the info host is this machine")};
+    // The proxy a check would use, as far as the environment decides it.
+    const http::Proxy proxy = http::proxyFor(infoUrl, getenv, nullptr);
+    if (proxy.direct() || !proxy.problem.isEmpty()) {
+        if (hasDefaultRoute(ipv4Routes, ipv6Routes, interfaces))
+            return {true, QStringLiteral("there is a default route")};
+        return {false, QStringLiteral("there is no default route")};
+    }
+    const QString name = QStringLiteral("the proxy %1:%2 (from %3)")
+                             .arg(proxy.host.contains(u':') ? u'[' + proxy.host + u']' : proxy.host)
+                             .arg(proxy.port)
+                             .arg(proxy.source);
+    QList<QHostAddress> addresses;
+    if (const QHostAddress literal(proxy.host); !literal.isNull()) {
+        addresses = {literal};
+    } else if (const auto known = lookup ? lookup(proxy.host) : std::nullopt) {
+        addresses = *known;
+        if (addresses.isEmpty())
+            return {false, QStringLiteral("the name of %1 cannot be looked up").arg(name)};
+    } else {
+        return {true, QStringLiteral("the address of %1 is being looked up").arg(name)};
+    }
+    for (const QHostAddress& address : std::as_const(addresses))
+        if (hasRouteTo(address, ipv4Routes, ipv6Routes, interfaces))
+            return {true, QStringLiteral("there is a route to %1").arg(name)};
+    return {false, QStringLiteral("there is no route to %1").arg(name)};
+}
+
+Reach reachFor(const QUrl& infoUrl, const Lookup& lookup) {
+    return reachFor(
+        infoUrl, [](const char* name) { return qgetenv(name); }, lookup, kIpv4Routes, kIpv6Routes,
+        kInterfaces);
+}
+
+Reach ConnectivityWatch::now(const QUrl& infoUrl) {
+    constexpr qint64 kKeptMs = 60 * 1000;
+    const auto lookup = [this](const QString& host) -> std::optional<QList<QHostAddress>> {
+        const auto known = m_known.constFind(host);
+        const bool fresh = known != m_known.cend() &&
+                           known->when.msecsTo(QDateTime::currentDateTimeUtc()) < kKeptMs;
+        if (!fresh && !m_pending.contains(host)) {
+            m_pending.insert(host);
+            QHostInfo::lookupHost(host, m_answers.get(), [this, host](const QHostInfo& info) {
+                m_pending.remove(host);
+                m_known.insert(host, {info.addresses(), QDateTime::currentDateTimeUtc()});
+            });
+        }
+        if (known == m_known.cend())
+            return std::nullopt;
+        return known->addresses;
+    };
+    return reachFor(infoUrl, lookup);
 }
 
 } // namespace quarvel

@@ -390,7 +390,21 @@ void TTickerForm::tellOutcome(const quarvel::DownloadResult& result) {
 }
 
 void TTickerForm::AreWeConnected(QObject*) {
-    FOffline = !(m_dependencies.isConnected && m_dependencies.isConnected(m_dependencies.infoUrl));
+    const quarvel::Reach reach = m_dependencies.isConnected
+                                     ? m_dependencies.isConnected(m_dependencies.infoUrl)
+                                     : quarvel::Reach{false, QStringLiteral("nothing tells")};
+    FOffline = !reach.connected;
+    // Checks that wait for a route send nothing and fail nothing: the one line that says
+    // they wait, and the one that says they go on, are all a reader sees of it.
+    if (FOffline != m_offlineSaid) {
+        m_offlineSaid = FOffline;
+        const QString line = FOffline ? QStringLiteral("quarvel: no network route: checks wait "
+                                                       "until one appears (%1)")
+                                      : QStringLiteral("quarvel: a network route is there again "
+                                                       "(%1): checks go on");
+        std::fprintf(stderr, "%s\n", qPrintable(line.arg(reach.why)));
+        std::fflush(stderr);
+    }
 }
 
 void TTickerForm::DownloadingTimerTimer(QObject*) {

@@ -44,7 +44,11 @@ struct DownloadResult;
 // opener, and timers that run from the window's creation.
 struct TickerDependencies {
     QUrl infoUrl = QUrl(QString::fromUtf8(builtInInfoUrl()));
-    std::function<bool(const QUrl& infoUrl)> isConnected = quarvel::isConnected;
+    // Whether the route a check would take is there, and why; asked every second.
+    std::function<quarvel::Reach(const QUrl& infoUrl)> isConnected =
+        [watch = std::make_shared<quarvel::ConnectivityWatch>()](const QUrl& infoUrl) {
+            return watch->now(infoUrl);
+        };
     std::function<void(const QString& target)> openTarget = quarvel::openWithDesktop;
     bool startTimers = true;
 };
@@ -213,6 +217,7 @@ private:
     // Says on standard error when the checks' outcome changes.
     std::unique_ptr<quarvel::fetch::OutcomeWatch> m_outcomes;
     QSet<QByteArray> m_reasonsSaid; // errors already said on standard error
+    bool m_offlineSaid = false;     // the last line of the connectivity watch said "no route"
     bool m_menuOpen = false;
     std::function<void()> m_picked;
 

@@ -24,7 +24,11 @@ class TickerFixture {
 public:
     explicit TickerFixture(TickerOptions options = {})
         : m_windows({.infoUrl = options.infoUrl,
-                     .isConnected = [this](const QUrl&) { return online; },
+                     .isConnected =
+                         [this](const QUrl&) {
+                             return quarvel::Reach{online, online ? QStringLiteral("a test's route")
+                                                                  : QStringLiteral("a test's cut")};
+                         },
                      .openTarget = [this](const QString& target) { opened.append(target); },
                      .startTimers = options.startTimers}) {}
 

@@ -114,8 +114,9 @@ private slots:
                                 Reply::End::Close, 19, 500}});
         QString shownAtTheEnd;
         quarvel::StartupHooks hooks;
-        hooks.dependencies = {.infoUrl = server.url(),
-                              .isConnected = [](const QUrl&) { return true; }};
+        hooks.dependencies = {.infoUrl = server.url(), .isConnected = [](const QUrl&) {
+                                  return quarvel::Reach{true, {}};
+                              }};
         QTimer::singleShot(0, [&] {
             QTimer::singleShot(100, [] { TickerForm->MIExitClick(nullptr); });
             TickerForm->Checkfornewinfo1Click(nullptr);
@@ -131,8 +132,9 @@ private slots:
         ScriptedServer server({{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=Arrived\r\n",
                                 Reply::End::Close, 19, 600}});
         quarvel::StartupHooks hooks;
-        hooks.dependencies = {.infoUrl = server.url(),
-                              .isConnected = [](const QUrl&) { return true; }};
+        hooks.dependencies = {.infoUrl = server.url(), .isConnected = [](const QUrl&) {
+                                  return quarvel::Reach{true, {}};
+                              }};
         QStringList seen;
         QTimer::singleShot(0, [&] {
             TTickerForm* strip = TickerForm;

@@ -164,6 +164,30 @@ private slots:
         QCOMPARE(form.content1->caption(), QString("Served"));
     }
 
+    // The connectivity watch says once that checks wait for a route, and once that they go
+    // on; while nothing changes, it says nothing.
+    void theWatchSaysWhenChecksWaitAndWhenTheyGoOn() {
+        ScriptedServer server({served()});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        const StandardErrorCapture captured;
+        QList<int> linesAfterEach;
+        for (const bool online : {true, false, false, true, true, false}) {
+            ticker->online = online;
+            form.AreWeConnected(form.OffLineTimer);
+            linesAfterEach.append(int(captured.lines().size()));
+        }
+        QCOMPARE(linesAfterEach, (QList<int>{0, 1, 1, 2, 2, 3}));
+        const QList<QByteArray> lines = captured.lines();
+        const QByteArray waiting =
+            "quarvel: no network route: checks wait until one appears (a test's cut)";
+        QCOMPARE(lines[0], waiting);
+        QCOMPARE(lines[1],
+                 "quarvel: a network route is there again (a test's route): checks go on");
+        QCOMPARE(lines[2], waiting);
+        QCOMPARE(server.requests().size(), 0);
+    }
+
     void offlineLeavesNoTrace() {
         testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
         ScriptedServer server({served()});

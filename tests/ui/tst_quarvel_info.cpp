@@ -211,8 +211,10 @@ private slots:
                                   QUARVEL_E2E_PORT);
             testing::Run run = runCheck();
             QCOMPARE(run.code, 0);
-            QVERIFY2(run.out.startsWith("Address: " + address + "\n" + kLoopbackRoute +
-                                        "Download: HTTP 200 OK: 22 bytes\n"),
+            QVERIFY2(run.out.startsWith("Address: " + address +
+                                        "\nNetwork: the info host is this machine: the ticker "
+                                        "checks.\n" +
+                                        kLoopbackRoute + "Download: HTTP 200 OK: 22 bytes\n"),
                      run.out.constData());
             QVERIFY2(run.out.contains(address + ":2: warning: the ticker does not read Contnt1"),
                      run.out.constData());
