@@ -4,6 +4,7 @@
 #include <QNetworkProxyFactory>
 #include <QNetworkProxyQuery>
 
+#include <iterator>
 #include <optional>
 
 #include "HttpSyntax.h"
@@ -207,38 +208,52 @@ Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& sy
     return parseProxy(QString::fromLocal8Bit(chosen.value), chosen.name);
 }
 
-Proxy systemProxyFor(const QUrl& url) {
-    Proxy proxy;
+Proxy systemRoute(const QList<QNetworkProxy>& offered) {
     const QString source = QStringLiteral("the desktop's proxy settings");
-    const QList<QNetworkProxy> offered =
-        QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+    std::vector<Proxy> ways;
     for (const QNetworkProxy& candidate : offered) {
+        Proxy way;
         switch (candidate.type()) {
         case QNetworkProxy::NoProxy:
         case QNetworkProxy::DefaultProxy:
-            return proxy;
+            break;
         case QNetworkProxy::HttpProxy:
         case QNetworkProxy::HttpCachingProxy:
             if (candidate.hostName().isEmpty())
                 continue;
-            proxy.host = candidate.hostName();
-            proxy.port = candidate.port() > 0 ? candidate.port() : kDefaultProxyPort;
-            proxy.source = source;
+            way.host = candidate.hostName();
+            way.port = candidate.port() > 0 ? candidate.port() : kDefaultProxyPort;
+            way.source = source;
             if (!candidate.user().isEmpty())
-                proxy.authorization = basic(candidate.user(), candidate.password());
-            return proxy;
+                way.authorization = basic(candidate.user(), candidate.password());
+            break;
         case QNetworkProxy::Socks5Proxy:
-            proxy.source = source;
-            proxy.problem = QStringLiteral("%1 name a SOCKS proxy (%2:%3), which this program "
-                                           "cannot use; set http_proxy to an http:// proxy")
-                                .arg(source, candidate.hostName())
-                                .arg(candidate.port());
-            return proxy;
+            way.source = source;
+            way.problem = QStringLiteral("%1 name a SOCKS proxy (%2:%3), which this program "
+                                         "cannot use; set http_proxy to an http:// proxy")
+                              .arg(source, candidate.hostName())
+                              .arg(candidate.port());
+            break;
         case QNetworkProxy::FtpCachingProxy:
             continue;
         }
+        ways.push_back(std::move(way));
     }
-    return proxy;
+    if (ways.empty())
+        return {};
+    // A DIRECT among other ways is the list's, not a route of its own finding: say so.
+    if (ways.size() > 1)
+        for (Proxy& way : ways)
+            if (way.direct())
+                way.source = QStringLiteral("listed in the desktop's proxy settings");
+    Proxy route = std::move(ways.front());
+    route.next.assign(std::make_move_iterator(ways.begin() + 1),
+                      std::make_move_iterator(ways.end()));
+    return route;
+}
+
+Proxy systemProxyFor(const QUrl& url) {
+    return systemRoute(QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url)));
 }
 
 Proxy proxyFor(const QUrl& url) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QNetworkProxy>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 
 namespace quarvel::http {
 
@@ -19,6 +22,11 @@ struct Proxy {
     // Why the configured proxy cannot be used (a SOCKS proxy, an address that cannot be
     // read); a request with such a route fails rather than going direct.
     QString problem;
+    // The ways the desktop's proxy list (a PAC file's answer) names after this one, in its
+    // order, DIRECT among them where the list names it. A connection that cannot be made
+    // this way is made the next way. A proxy from the environment has none: it is the one
+    // way, and a check fails with it.
+    std::vector<Proxy> next;
 
     bool direct() const { return host.isEmpty() && problem.isEmpty(); }
     // "direct", or "proxy http://host:port (from SOURCE)", without credentials.
@@ -57,6 +65,11 @@ Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& sy
 Proxy proxyFor(const QUrl& url);
 // What Qt's system proxy support says for `url`.
 Proxy systemProxyFor(const QUrl& url);
+// The route that Qt's list of proxies for one address gives: the list's first way, with the
+// ways after it in `next`. A DIRECT entry is a way of its own (named "listed in the desktop's
+// proxy settings" when the list has others), a SOCKS proxy a way that cannot be used, an
+// FTP proxy no way; an empty list is direct.
+Proxy systemRoute(const QList<QNetworkProxy>& offered);
 
 // `text` with the password of every "scheme://user:password@" in it masked, so that an
 // address read from the environment can be shown.
