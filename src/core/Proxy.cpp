@@ -1,12 +1,11 @@
 #include "Proxy.h"
 
 #include <QHostAddress>
-#include <QNetworkProxyFactory>
-#include <QNetworkProxyQuery>
 
 #include <iterator>
 #include <optional>
 
+#include "DesktopProxy.h"
 #include "HttpSyntax.h"
 
 namespace quarvel::http {
@@ -208,34 +207,33 @@ Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& sy
     return parseProxy(QString::fromLocal8Bit(chosen.value), chosen.name);
 }
 
-Proxy systemRoute(const QList<QNetworkProxy>& offered) {
+Proxy systemRoute(const QStringList& offered) {
     const QString source = QStringLiteral("the desktop's proxy settings");
     std::vector<Proxy> ways;
-    for (const QNetworkProxy& candidate : offered) {
+    for (const QString& text : offered) {
+        const QUrl address(text.trimmed(), QUrl::TolerantMode);
+        const QString scheme = address.scheme().toLower();
         Proxy way;
-        switch (candidate.type()) {
-        case QNetworkProxy::NoProxy:
-        case QNetworkProxy::DefaultProxy:
-            break;
-        case QNetworkProxy::HttpProxy:
-        case QNetworkProxy::HttpCachingProxy:
-            if (candidate.hostName().isEmpty())
-                continue;
-            way.host = candidate.hostName();
-            way.port = candidate.port() > 0 ? candidate.port() : kDefaultProxyPort;
-            way.source = source;
-            if (!candidate.user().isEmpty())
-                way.authorization = basic(candidate.user(), candidate.password());
-            break;
-        case QNetworkProxy::Socks5Proxy:
-            way.source = source;
-            way.problem = QStringLiteral("%1 name a SOCKS proxy (%2:%3), which this program "
-                                         "cannot use; set http_proxy to an http:// proxy")
-                              .arg(source, candidate.hostName())
-                              .arg(candidate.port());
-            break;
-        case QNetworkProxy::FtpCachingProxy:
+        if (scheme == QLatin1String("direct")) {
+            ways.push_back(std::move(way));
             continue;
+        }
+        if (address.host().isEmpty())
+            continue;
+        way.source = source;
+        if (scheme == QLatin1String("http")) {
+            way.host = address.host();
+            way.port = address.port(kDefaultProxyPort);
+            if (!address.userName().isEmpty())
+                way.authorization = basic(address.userName(QUrl::FullyDecoded),
+                                          address.password(QUrl::FullyDecoded));
+        } else {
+            const QString kind = scheme.startsWith(QLatin1String("socks")) ? QStringLiteral("SOCKS")
+                                                                           : scheme.toUpper();
+            way.problem = QStringLiteral("%1 name a %2 proxy (%3:%4), which this program "
+                                         "cannot use; set http_proxy to an http:// proxy")
+                              .arg(source, kind, address.host())
+                              .arg(address.port());
         }
         ways.push_back(std::move(way));
     }
@@ -253,7 +251,7 @@ Proxy systemRoute(const QList<QNetworkProxy>& offered) {
 }
 
 Proxy systemProxyFor(const QUrl& url) {
-    return systemRoute(QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url)));
+    return systemRoute(desktopProxyWays(url));
 }
 
 Proxy proxyFor(const QUrl& url) {

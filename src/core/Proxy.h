@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
-#include <QNetworkProxy>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -63,13 +62,14 @@ using SystemProxy = std::function<Proxy(const QUrl& url)>;
 Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& system);
 // The same with the process's environment and Qt's system proxy.
 Proxy proxyFor(const QUrl& url);
-// What Qt's system proxy support says for `url`.
+// What the desktop's proxy settings say for `url` (see DesktopProxy.h).
 Proxy systemProxyFor(const QUrl& url);
-// The route that Qt's list of proxies for one address gives: the list's first way, with the
-// ways after it in `next`. A DIRECT entry is a way of its own (named "listed in the desktop's
-// proxy settings" when the list has others), a SOCKS proxy a way that cannot be used, an
-// FTP proxy no way; an empty list is direct.
-Proxy systemRoute(const QList<QNetworkProxy>& offered);
+// The route that the desktop's ways for one address give, written as libproxy writes them
+// ("http://host:port", "socks5://host:port", "direct://"): the first way, with the ways
+// after it in `next`. A "direct://" is a way of its own (named "listed in the desktop's proxy
+// settings" when there are others); a proxy of another kind than http, SOCKS say, a way that
+// cannot be used; no way at all is direct.
+Proxy systemRoute(const QStringList& ways);
 
 // `text` with the password of every "scheme://user:password@" in it masked, so that an
 // address read from the environment can be shown.

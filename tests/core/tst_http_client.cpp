@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkProxy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -502,16 +501,15 @@ private slots:
             ScriptedServer gone;
             ports.insert(name, gone.port());
         }
-        // "PROXY name; SOCKS name; DIRECT" as Qt reports a PAC file's answer.
-        QList<QNetworkProxy> offered;
+        // "PROXY name; SOCKS name; DIRECT" as libproxy gives a PAC file's answer.
+        QStringList offered;
         for (const QString& entry : list.split(';')) {
             const QStringList words = entry.split(' ', Qt::SkipEmptyParts);
-            if (words.first() == "DIRECT")
-                offered.append(QNetworkProxy(QNetworkProxy::NoProxy));
-            else
-                offered.append(QNetworkProxy(words.first() == "SOCKS" ? QNetworkProxy::Socks5Proxy
-                                                                      : QNetworkProxy::HttpProxy,
-                                             "127.0.0.1", ports.value(words.last())));
+            offered.append(words.first() == "DIRECT"
+                               ? QString("direct://")
+                               : QString("%1://127.0.0.1:%2")
+                                     .arg(words.first() == "SOCKS" ? "socks5" : "http")
+                                     .arg(ports.value(words.last())));
         }
         for (auto it = ports.cbegin(); it != ports.cend(); ++it)
             route.replace("{" + it.key() + "}", QString::number(it.value()));
