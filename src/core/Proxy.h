@@ -52,15 +52,14 @@ bool isLoopbackName(const QString& host);
 // - when any of http_proxy, HTTP_PROXY, https_proxy, HTTPS_PROXY is set (not empty), the
 //   environment alone decides: http_proxy (else HTTP_PROXY) for http, https_proxy (else
 //   HTTPS_PROXY) for https, and no_proxy (else NO_PROXY) names the hosts reached directly;
-// - otherwise the desktop's settings as Qt's system proxy support reports them (on Debian
-//   through libproxy: GNOME's or KDE's settings, PAC files), no_proxy still naming the hosts
-//   reached directly;
+// - otherwise the desktop's settings as libproxy reads them (GNOME's or KDE's settings, PAC
+//   files; see DesktopProxy.h), no_proxy still naming the hosts reached directly;
 // - a loopback host is always reached directly.
 // `getenv` and `system` stand in for the environment and the desktop in tests.
 using Environment = std::function<QByteArray(const char* name)>;
 using SystemProxy = std::function<Proxy(const QUrl& url)>;
 Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& system);
-// The same with the process's environment and Qt's system proxy.
+// The same with the process's environment and the desktop's settings.
 Proxy proxyFor(const QUrl& url);
 // What the desktop's proxy settings say for `url` (see DesktopProxy.h).
 Proxy systemProxyFor(const QUrl& url);
