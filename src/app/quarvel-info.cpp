@@ -155,7 +155,7 @@ bool takeTimeout(QStringList& arguments, quarvel::http::HttpClient& client) {
 }
 
 void printRoute(const quarvel::http::Result& result) {
-    std::printf("Route: %s\n", qPrintable(result.proxy.display()));
+    std::printf("Route: %s\n", qPrintable(result.route()));
 }
 
 int fetch(QStringList arguments) {
@@ -212,6 +212,10 @@ QString hintFor(const quarvel::http::Result& result) {
     case Outcome::ConnectionRefused:
     case Outcome::ConnectionFailed:
     case Outcome::TimedOut:
+        if (!result.passedOver.isEmpty())
+            return QStringLiteral("The desktop's proxy settings (a PAC file) list more than "
+                                  "one way, and the route above names those that could not be "
+                                  "reached: check them, or ask the network's administrator.");
         if (result.proxy.direct())
             return QStringLiteral("If this network reaches the web only through a proxy, set "
                                   "http_proxy (and https_proxy) in the session's environment, "

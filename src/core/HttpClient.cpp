@@ -66,14 +66,20 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent) {
     for (QTimer* timer : {&m_connectTimer, &m_idleTimer, &m_totalTimer})
         timer->setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
+        if (!m_busy)
+            return;
+        const QString seconds = QString::number(limits.connectMs / 1000.0, 'g', 3);
+        // No connection in time: the next way, if the route names one.
+        const auto end = [this](Outcome outcome, const QString& message) {
+            return m_reached ? finish(outcome, message) : unreachable(outcome, message);
+        };
         if (m_proxy.direct())
-            return onTimeout(QStringLiteral("connecting"), limits.connectMs);
+            return end(Outcome::TimedOut, QStringLiteral("timed out after %1 s connecting to %2")
+                                              .arg(seconds, hostAndPort(m_url)));
         // No answer from the proxy, or no tunnel through it, in time: the proxy's fault as
         // far as the reader can tell, so it is named.
-        if (m_busy)
-            finish(Outcome::ProxyFailed,
-                   QStringLiteral("timed out after %1 s connecting through %2")
-                       .arg(QString::number(limits.connectMs / 1000.0, 'g', 3), proxyText()));
+        end(Outcome::ProxyFailed,
+            QStringLiteral("timed out after %1 s connecting through %2").arg(seconds, proxyText()));
     });
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpClient::onIdle);
     connect(&m_totalTimer, &QTimer::timeout, this,
@@ -130,6 +136,13 @@ QString HttpClient::proxyText() const {
         .arg(m_proxy.source);
 }
 
+QString Result::route() const {
+    if (passedOver.isEmpty())
+        return proxy.display();
+    return QStringLiteral("%1, tried after %2")
+        .arg(proxy.display(), passedOver.join(QStringLiteral(" and ")));
+}
+
 Result HttpClient::get(const QUrl& url, QIODevice* receiver) {
     if (m_busy) {
         Result busy;
@@ -155,6 +168,7 @@ bool HttpClient::start(const QUrl& url, QIODevice* receiver) {
     m_busy = true;
     m_receiver = receiver;
     m_result = Result{};
+    m_nextWays.clear();
     m_totalTimer.start(limits.totalMs);
     connectTo(url);
     return true;
@@ -164,19 +178,38 @@ void HttpClient::connectTo(const QUrl& url) {
     dropSocket();
     m_url = url;
     m_result.finalUrl = url;
-    m_reader = std::make_unique<ResponseReader>();
-    m_inBody = false;
-    m_chunks = ChunkedDecoder();
+    m_result.passedOver.clear();
     if (!supportedScheme(url))
         return finish(
             Outcome::BadAddress,
             QStringLiteral("%1 is not an http or https address").arg(url.toDisplayString()));
-    m_proxy = proxyRules ? proxyRules(url) : Proxy{};
+    Proxy route = proxyRules ? proxyRules(url) : Proxy{};
+    m_nextWays = std::move(route.next);
+    route.next.clear();
+    connectVia(std::move(route));
+}
+
+void HttpClient::unreachable(Outcome outcome, const QString& message) {
+    if (m_nextWays.empty())
+        return finish(outcome, message);
+    m_result.passedOver.append(message);
+    Proxy way = std::move(m_nextWays.front());
+    m_nextWays.erase(m_nextWays.begin());
+    connectVia(std::move(way));
+}
+
+void HttpClient::connectVia(Proxy way) {
+    dropSocket();
+    m_reader = std::make_unique<ResponseReader>();
+    m_inBody = false;
+    m_chunks = ChunkedDecoder();
+    m_proxy = std::move(way);
     m_result.proxy = m_proxy;
     m_inTunnel = false;
+    m_reached = false;
     if (!m_proxy.problem.isEmpty())
-        return finish(Outcome::ProxyFailed, m_proxy.problem);
-    const bool secure = isSecure(url);
+        return unreachable(Outcome::ProxyFailed, m_proxy.problem);
+    const bool secure = isSecure(m_url);
     if (secure && !QSslSocket::supportsSsl())
         return finish(Outcome::TlsFailed, QStringLiteral("TLS is not available on this system"));
 
@@ -185,6 +218,7 @@ void HttpClient::connectTo(const QUrl& url) {
     // The route is chosen above; Qt's own proxy settings would send plain http through a
     // tunnel that most proxies refuse.
     socket->setProxy(QNetworkProxy::NoProxy);
+    connect(socket, &QAbstractSocket::connected, this, [this] { m_reached = true; });
     connect(socket, &QAbstractSocket::readyRead, this, &HttpClient::onReadyRead);
     connect(socket, &QAbstractSocket::disconnected, this, &HttpClient::onClosed);
     connect(socket, &QAbstractSocket::errorOccurred, this, &HttpClient::onSocketError);
@@ -196,11 +230,11 @@ void HttpClient::connectTo(const QUrl& url) {
         connect(socket, &QAbstractSocket::connected, this, &HttpClient::onConnected);
         socket->connectToHost(m_proxy.host, static_cast<quint16>(m_proxy.port));
     } else if (secure) {
-        static_cast<QSslSocket*>(socket)->connectToHostEncrypted(url.host(),
-                                                                 static_cast<quint16>(portOf(url)));
+        static_cast<QSslSocket*>(socket)->connectToHostEncrypted(
+            m_url.host(), static_cast<quint16>(portOf(m_url)));
     } else {
         connect(socket, &QAbstractSocket::connected, this, &HttpClient::onConnected);
-        socket->connectToHost(url.host(), static_cast<quint16>(portOf(url)));
+        socket->connectToHost(m_url.host(), static_cast<quint16>(portOf(m_url)));
     }
 }
 
@@ -423,16 +457,17 @@ void HttpClient::onSocketError() {
         return onClosed();
     case QAbstractSocket::HostNotFoundError:
         if (!m_proxy.direct())
-            return finish(Outcome::ProxyFailed,
-                          QStringLiteral("the name lookup of %1 failed").arg(proxyText()));
-        return finish(Outcome::LookupFailed,
-                      QStringLiteral("the name lookup of %1 failed").arg(m_url.host()));
+            return unreachable(Outcome::ProxyFailed,
+                               QStringLiteral("the name lookup of %1 failed").arg(proxyText()));
+        return unreachable(Outcome::LookupFailed,
+                           QStringLiteral("the name lookup of %1 failed").arg(m_url.host()));
     case QAbstractSocket::ConnectionRefusedError:
         if (!m_proxy.direct())
-            return finish(Outcome::ProxyFailed,
-                          QStringLiteral("the connection to %1 was refused").arg(proxyText()));
-        return finish(Outcome::ConnectionRefused,
-                      QStringLiteral("the connection to %1 was refused").arg(hostAndPort(m_url)));
+            return unreachable(Outcome::ProxyFailed,
+                               QStringLiteral("the connection to %1 was refused").arg(proxyText()));
+        return unreachable(
+            Outcome::ConnectionRefused,
+            QStringLiteral("the connection to %1 was refused").arg(hostAndPort(m_url)));
     case QAbstractSocket::SslHandshakeFailedError:
     case QAbstractSocket::SslInternalError:
     case QAbstractSocket::SslInvalidUserDataError: {
@@ -444,14 +479,17 @@ void HttpClient::onSocketError() {
             Outcome::TlsFailed,
             QStringLiteral("the certificate of %1 is not trusted: %2").arg(m_url.host(), why));
     }
-    default:
-        if (!m_proxy.direct() && m_inTunnel)
-            return finish(Outcome::ProxyFailed, QStringLiteral("the connection to %1 failed: %2")
-                                                    .arg(proxyText(), m_socket->errorString()));
-        return finish(
-            Outcome::ConnectionFailed,
+    default: {
+        const QString message =
             QStringLiteral("the connection to %1 failed: %2")
-                .arg(m_proxy.direct() ? hostAndPort(m_url) : proxyText(), m_socket->errorString()));
+                .arg(m_proxy.direct() ? hostAndPort(m_url) : proxyText(), m_socket->errorString());
+        // Not connected at all (no route to the host, say): the next way, if there is one.
+        if (!m_reached)
+            return unreachable(Outcome::ConnectionFailed, message);
+        if (!m_proxy.direct() && m_inTunnel)
+            return finish(Outcome::ProxyFailed, message);
+        return finish(Outcome::ConnectionFailed, message);
+    }
     }
 }
 
@@ -470,6 +508,7 @@ void HttpClient::finish(Outcome outcome, const QString& message) {
     for (QTimer* timer : {&m_connectTimer, &m_idleTimer, &m_totalTimer})
         timer->stop();
     dropSocket();
+    m_nextWays.clear();
     m_receiver = nullptr;
     m_result.outcome = outcome;
     m_result.message = message;

@@ -4,11 +4,13 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "HttpResponseReader.h"
 #include "Proxy.h"
@@ -43,10 +45,15 @@ struct Result {
     qint64 bodyBytes = 0; // bytes written to the receive stream
     int relocations = 0;
     QUrl finalUrl;
-    Proxy proxy;     // the route of the last connection (Proxy::display() says it)
+    Proxy proxy; // the route of the last connection (Proxy::display() says it)
+    // Why each way of the desktop's proxy list before `proxy` could not be reached, for the
+    // last connection; empty when its first way was taken.
+    QStringList passedOver;
     QString message; // what happened, in plain words
 
     bool ok() const { return outcome == Outcome::Success; }
+    // The route of the last connection in words, with the ways passed over before it.
+    QString route() const;
 };
 
 // The ticker's HTTP/1.0 client: one GET at a time, the body written unchanged to a receive
@@ -82,7 +89,14 @@ struct Result {
 // request (4xx), with the proxy's reason.
 // A proxy that cannot be reached, asks for credentials (407) or refuses the tunnel fails
 // the request: there is no direct retry, since a proxy is often there because the direct
-// way is closed.
+// way is closed. Only where the route names further ways (a PAC file's list:
+// "PROXY a:3128; PROXY b:3128; DIRECT") does a way that cannot be reached lead to the next
+// one, in the list's order, DIRECT only where the list names it: a way cannot be reached
+// when its name is not found, its connection is refused or fails, or it is not made within
+// connectMs. Once a connection stands, its answer (an error, a 407, silence) is the
+// request's: GET is safe to send again, but a proxy that answered is the admin's chosen
+// way, and another would hide its fault. Each connection (each relocation's too) starts
+// again at the list's first way, with connectMs for each way tried, all within totalMs.
 class HttpClient : public QObject {
     Q_OBJECT
 public:
@@ -130,6 +144,11 @@ signals:
 
 private:
     void connectTo(const QUrl& url);
+    // Connects to m_url by `way`, a route without further ways.
+    void connectVia(Proxy way);
+    // The way being tried could not be reached: the next way of the route's list, if any,
+    // else the end of the request.
+    void unreachable(Outcome outcome, const QString& message);
     void onConnected();
     void onTunnelAnswer(const QByteArray& data);
     void onEncrypted();
@@ -158,7 +177,9 @@ private:
     QUrl m_url;
     QAbstractSocket* m_socket = nullptr;
     Proxy m_proxy;
-    bool m_inTunnel = false; // the proxy's answer to CONNECT is still awaited
+    std::vector<Proxy> m_nextWays; // the ways of the route's list still to try
+    bool m_reached = false;        // the connection of the way being tried stands
+    bool m_inTunnel = false;       // the proxy's answer to CONNECT is still awaited
     std::unique_ptr<ResponseReader> m_reader;
     bool m_inBody = false;
     ChunkedDecoder m_chunks; // the body's framing, when it is chunked

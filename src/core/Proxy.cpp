@@ -1,11 +1,11 @@
 #include "Proxy.h"
 
 #include <QHostAddress>
-#include <QNetworkProxyFactory>
-#include <QNetworkProxyQuery>
 
+#include <iterator>
 #include <optional>
 
+#include "DesktopProxy.h"
 #include "HttpSyntax.h"
 
 namespace quarvel::http {
@@ -229,38 +229,51 @@ Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& sy
     return parseProxy(QString::fromLocal8Bit(chosen.value), chosen.name);
 }
 
-Proxy systemProxyFor(const QUrl& url) {
-    Proxy proxy;
+Proxy systemRoute(const QStringList& offered) {
     const QString source = QStringLiteral("the desktop's proxy settings");
-    const QList<QNetworkProxy> offered =
-        QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
-    for (const QNetworkProxy& candidate : offered) {
-        switch (candidate.type()) {
-        case QNetworkProxy::NoProxy:
-        case QNetworkProxy::DefaultProxy:
-            return proxy;
-        case QNetworkProxy::HttpProxy:
-        case QNetworkProxy::HttpCachingProxy:
-            if (candidate.hostName().isEmpty())
-                continue;
-            proxy.host = candidate.hostName();
-            proxy.port = candidate.port() > 0 ? candidate.port() : kDefaultProxyPort;
-            proxy.source = source;
-            if (!candidate.user().isEmpty())
-                proxy.authorization = basic(candidate.user(), candidate.password());
-            return proxy;
-        case QNetworkProxy::Socks5Proxy:
-            proxy.source = source;
-            proxy.problem = QStringLiteral("%1 name a SOCKS proxy (%2:%3), which this program "
-                                           "cannot use; set http_proxy to an http:// proxy")
-                                .arg(source, candidate.hostName())
-                                .arg(candidate.port());
-            return proxy;
-        case QNetworkProxy::FtpCachingProxy:
+    std::vector<Proxy> ways;
+    for (const QString& text : offered) {
+        const QUrl address(text.trimmed(), QUrl::TolerantMode);
+        const QString scheme = address.scheme().toLower();
+        Proxy way;
+        if (scheme == QLatin1String("direct")) {
+            ways.push_back(std::move(way));
             continue;
         }
+        if (address.host().isEmpty())
+            continue;
+        way.source = source;
+        if (scheme == QLatin1String("http")) {
+            way.host = address.host();
+            way.port = address.port(kDefaultProxyPort);
+            if (!address.userName().isEmpty())
+                way.authorization = basic(address.userName(QUrl::FullyDecoded),
+                                          address.password(QUrl::FullyDecoded));
+        } else {
+            const QString kind = scheme.startsWith(QLatin1String("socks")) ? QStringLiteral("SOCKS")
+                                                                           : scheme.toUpper();
+            way.problem = QStringLiteral("%1 name a %2 proxy (%3:%4), which this program "
+                                         "cannot use; set http_proxy to an http:// proxy")
+                              .arg(source, kind, address.host())
+                              .arg(address.port());
+        }
+        ways.push_back(std::move(way));
     }
-    return proxy;
+    if (ways.empty())
+        return {};
+    // A DIRECT among other ways is the list's, not a route of its own finding: say so.
+    if (ways.size() > 1)
+        for (Proxy& way : ways)
+            if (way.direct())
+                way.source = QStringLiteral("listed in the desktop's proxy settings");
+    Proxy route = std::move(ways.front());
+    route.next.assign(std::make_move_iterator(ways.begin() + 1),
+                      std::make_move_iterator(ways.end()));
+    return route;
+}
+
+Proxy systemProxyFor(const QUrl& url) {
+    return systemRoute(desktopProxyWays(url));
 }
 
 Proxy proxyFor(const QUrl& url) {

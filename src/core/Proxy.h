@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
+#include <vector>
 
 namespace quarvel::http {
 
@@ -19,6 +21,11 @@ struct Proxy {
     // Why the configured proxy cannot be used (a SOCKS proxy, an address that cannot be
     // read); a request with such a route fails rather than going direct.
     QString problem;
+    // The ways the desktop's proxy list (a PAC file's answer) names after this one, in its
+    // order, DIRECT among them where the list names it. A connection that cannot be made
+    // this way is made the next way. A proxy from the environment has none: it is the one
+    // way, and a check fails with it.
+    std::vector<Proxy> next;
 
     bool direct() const { return host.isEmpty() && problem.isEmpty(); }
     // "direct", or "proxy http://host:port (from SOURCE)", without credentials.
@@ -45,18 +52,23 @@ bool isLoopbackName(const QString& host);
 // - when any of http_proxy, HTTP_PROXY, https_proxy, HTTPS_PROXY is set (not empty), the
 //   environment alone decides: http_proxy (else HTTP_PROXY) for http, https_proxy (else
 //   HTTPS_PROXY) for https, and no_proxy (else NO_PROXY) names the hosts reached directly;
-// - otherwise the desktop's settings as Qt's system proxy support reports them (on Debian
-//   through libproxy: GNOME's or KDE's settings, PAC files), no_proxy still naming the hosts
-//   reached directly;
+// - otherwise the desktop's settings as libproxy reads them (GNOME's or KDE's settings, PAC
+//   files; see DesktopProxy.h), no_proxy still naming the hosts reached directly;
 // - a loopback host is always reached directly.
 // `getenv` and `system` stand in for the environment and the desktop in tests.
 using Environment = std::function<QByteArray(const char* name)>;
 using SystemProxy = std::function<Proxy(const QUrl& url)>;
 Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& system);
-// The same with the process's environment and Qt's system proxy.
+// The same with the process's environment and the desktop's settings.
 Proxy proxyFor(const QUrl& url);
-// What Qt's system proxy support says for `url`.
+// What the desktop's proxy settings say for `url` (see DesktopProxy.h).
 Proxy systemProxyFor(const QUrl& url);
+// The route that the desktop's ways for one address give, written as libproxy writes them
+// ("http://host:port", "socks5://host:port", "direct://"): the first way, with the ways
+// after it in `next`. A "direct://" is a way of its own (named "listed in the desktop's proxy
+// settings" when there are others); a proxy of another kind than http, SOCKS say, a way that
+// cannot be used; no way at all is direct.
+Proxy systemRoute(const QStringList& ways);
 
 // `text` with the password of every "scheme://user:password@" in it masked, so that an
 // address read from the environment can be shown.

@@ -28,7 +28,7 @@ QString ageText(qint64 seconds) {
 QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
                                const QString& infoPath, const QDateTime& now) {
     const QString address = url.toDisplayString(QUrl::RemoveUserInfo);
-    const QString route = result.proxy.display();
+    const QString route = result.route();
     // A page without an info document (a captive portal's or a proxy's login page) came
     // through, but no info did: for the reader that is a failed check.
     const bool noDocument = result.ok() && !result.document;

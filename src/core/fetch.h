@@ -21,7 +21,8 @@ inline constexpr int kUpdateInterval = 30000;      // ms between two periodic ch
 DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url);
 
 // Tells when the checks' outcome changes: their first failure, a failure for another reason
-// (another kind of failure, another HTTP status, another route), and success after failures.
+// (another kind of failure, another HTTP status, another route, other ways of the desktop's
+// proxy list passed over), and success after failures.
 // A complete answer whose body holds no info document (a login page) is a failure here,
 // though the download itself went well.
 // The line says what failed, where (the address, and the proxy if one was used, never its

@@ -279,11 +279,14 @@ private slots:
             proxy.host = "desktop.example";
             proxy.port = 8080;
             proxy.source = "the desktop";
+            proxy.next.emplace_back(); // a PAC list's "; DIRECT"
             return proxy;
         };
         const quarvel::http::Proxy proxy = quarvel::http::proxyFor(QUrl(url), getenv, desktop);
         QCOMPARE(proxy.display(), route);
         QCOMPARE(proxy.authorization, authorization);
+        // Only the desktop's list names further ways; a proxy variable is the one way.
+        QCOMPARE(proxy.next.size(), route.endsWith("(from the desktop)") ? 1u : 0u);
         if (route.endsWith("(unusable)")) {
             QVERIFY2(proxy.problem.contains("socks5 proxy, which this program cannot use"),
                      qPrintable(proxy.problem));
@@ -487,6 +490,121 @@ private slots:
                  qPrintable(result.message));
         QCOMPARE(testing::readFile(file), kPrevious);
         QVERIFY(!client.isBusy());
+    }
+
+    // The desktop's proxy list (a PAC file's answer) is followed in its order: a way that
+    // cannot be reached leads to the next, DIRECT only where the list names it; a proxy that
+    // answers, even with an error, ends the request. Each relocation starts at the list's top.
+    // In `list` and `route`, {name} stands for the port of a server below ("dead" and
+    // "dead2" are ports where nothing listens); `got` names the server of each request.
+    void aProxyListIsFollowedInOrder_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("url"); // "info": the info server's address; "dead"
+        QTest::addColumn<QList<Reply>>("bScript");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("route"); // Result::route()
+        QTest::addColumn<QString>("got");
+        const QString desktop = " (from the desktop's proxy settings)";
+        const auto refused = [&](const QString& name) {
+            return "the connection to the proxy 127.0.0.1:{" + name + "}" + desktop +
+                   " was refused";
+        };
+        const QString viaB = "proxy http://127.0.0.1:{b}" + desktop;
+        const QList<Reply> b{ok("[Main]\r\nContent1=via b\r\n")};
+        QTest::newRow("the first proxy down: the second")
+            << "PROXY dead; PROXY b; DIRECT"
+            << "info" << b << int(Outcome::Success) << viaB + ", tried after " + refused("dead")
+            << "b";
+        QTest::newRow("both proxies down: DIRECT, as the list says")
+            << "PROXY dead; PROXY dead2; DIRECT"
+            << "info" << b << int(Outcome::Success)
+            << "direct (listed in the desktop's proxy settings), tried after " + refused("dead") +
+                   " and " + refused("dead2")
+            << "info";
+        QTest::newRow("no DIRECT in the list: no direct try")
+            << "PROXY dead; PROXY dead2"
+            << "info" << b << int(Outcome::ProxyFailed)
+            << "proxy http://127.0.0.1:{dead2}" + desktop + ", tried after " + refused("dead")
+            << "";
+        QTest::newRow("a proxy's error answer is the answer")
+            << "PROXY e; DIRECT"
+            << "info" << b << int(Outcome::HttpError) << "proxy http://127.0.0.1:{e}" + desktop
+            << "e";
+        QTest::newRow("a proxy's 407 is the answer")
+            << "PROXY auth; PROXY b"
+            << "info" << b << int(Outcome::ProxyFailed) << "proxy http://127.0.0.1:{auth}" + desktop
+            << "auth";
+        QTest::newRow("a silent proxy is not passed over")
+            << "PROXY silent; DIRECT"
+            << "info" << b << int(Outcome::TimedOut) << "proxy http://127.0.0.1:{silent}" + desktop
+            << "silent";
+        QTest::newRow("DIRECT first, the server refuses: the proxy after it")
+            << "DIRECT; PROXY b"
+            << "dead" << b << int(Outcome::Success)
+            << viaB + ", tried after the connection to 127.0.0.1:{dead} was refused"
+            << "b";
+        QTest::newRow("a SOCKS proxy is passed over")
+            << "SOCKS dead; PROXY b"
+            << "info" << b << int(Outcome::Success)
+            << viaB + ", tried after the desktop's proxy settings name a SOCKS proxy "
+                      "(127.0.0.1:{dead}), which this program cannot use; set http_proxy to an "
+                      "http:// proxy"
+            << "b";
+        QTest::newRow("a relocation starts at the list's top again")
+            << "PROXY dead; PROXY b"
+            << "info" << QList<Reply>{relocate("/next.txt"), ok("[Main]\r\nContent1=moved\r\n")}
+            << int(Outcome::Success) << viaB + ", tried after " + refused("dead") << "b b";
+    }
+    void aProxyListIsFollowedInOrder() {
+        QFETCH(QString, list);
+        QFETCH(QString, url);
+        QFETCH(QList<Reply>, bScript);
+        QFETCH(int, outcome);
+        QFETCH(QString, route);
+        QFETCH(QString, got);
+        ScriptedServer info({ok("[Main]\r\nContent1=direct\r\n")});
+        ScriptedServer b(bScript);
+        ScriptedServer e({{"HTTP/1.1 503 Service Unavailable\r\n\r\n"}});
+        ScriptedServer auth({{"HTTP/1.1 407 Proxy Authentication Required\r\n\r\n"}});
+        ScriptedServer silent({{"", Reply::End::StaySilent}});
+        QMap<QString, quint16> ports{
+            {"info", info.port()}, {"b", b.port()},           {"e", e.port()},
+            {"auth", auth.port()}, {"silent", silent.port()},
+        };
+        for (const char* name : {"dead", "dead2"}) {
+            ScriptedServer gone;
+            ports.insert(name, gone.port());
+        }
+        // "PROXY name; SOCKS name; DIRECT" as libproxy gives a PAC file's answer.
+        QStringList offered;
+        for (const QString& entry : list.split(';')) {
+            const QStringList words = entry.split(' ', Qt::SkipEmptyParts);
+            offered.append(words.first() == "DIRECT"
+                               ? QString("direct://")
+                               : QString("%1://127.0.0.1:%2")
+                                     .arg(words.first() == "SOCKS" ? "socks5" : "http")
+                                     .arg(ports.value(words.last())));
+        }
+        for (auto it = ports.cbegin(); it != ports.cend(); ++it)
+            route.replace("{" + it.key() + "}", QString::number(it.value()));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("info.txt");
+        testing::writeFile(file, kPrevious);
+        HttpClient client;
+        client.proxyRules = [&](const QUrl&) { return quarvel::http::systemRoute(offered); };
+        const QUrl address =
+            url == "info" ? info.url()
+                          : QUrl(QString("http://127.0.0.1:%1/info.txt").arg(ports.value("dead")));
+        const quarvel::DownloadResult result =
+            quarvel::downloadFile(quickClient(client), address, file);
+        QVERIFY2(int(result.outcome) == outcome, qPrintable(result.message));
+        QCOMPARE(result.route(), route);
+        QStringList served;
+        for (const auto& [name, server] :
+             {std::pair{"info", &info}, {"b", &b}, {"e", &e}, {"auth", &auth}, {"silent", &silent}})
+            for (qsizetype i = 0; i < server->requests().size(); ++i)
+                served.append(name);
+        QCOMPARE(served.join(' '), got);
     }
 
     // The journal's line for a failure through a proxy names the proxy and where it was set,
