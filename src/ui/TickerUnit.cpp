@@ -138,15 +138,17 @@ const std::array<QString TTickerForm::*, quarvel::info::kLinkKeys.size()> kLinkT
 } // namespace
 
 TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* parent)
-    : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                 Qt::WindowDoesNotAcceptFocus),
       m_dependencies(std::move(dependencies)),
       m_outcomes(std::make_unique<quarvel::fetch::OutcomeWatch>()) {
     setWindowTitle(QStringLiteral("Quarvel"));
     setFont(quarvel::fontFor(FontRole::Window).font);
     // Showing it leaves the keyboard where the user had it; the desktop's window switcher
-    // gives it the keyboard, for a reader who does without the mouse.
+    // gives it the keyboard, for a reader who does without the mouse. So it is mapped
+    // refusing the keyboard, and accepts it once the window manager has taken it in (see
+    // acceptKeyboard).
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(kWidth, kCreatedHeight);
 
     createComponents();
@@ -290,6 +292,7 @@ void TTickerForm::showEvent(QShowEvent* event) {
         return;
     // Stays on top, so on every workspace too; asked for before the window is mapped.
     quarvel::keepOnAllDesktops(windowHandle());
+    quarvel::refuseKeyboardUntilManaged(windowHandle(), this, [this] { acceptKeyboard(); });
     holdSize(size());
     guarded(this, [this] { FormShow(this); });
 }
@@ -602,6 +605,25 @@ void TTickerForm::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+}
+
+void TTickerForm::acceptKeyboard() {
+    // The keyboard at start: the strip is mapped as a window that takes no keyboard input
+    // (ICCCM WM_HINTS input False, and no WM_TAKE_FOCUS until the window manager has taken
+    // it in; see refuseKeyboardUntilManaged), so that every window manager leaves the
+    // keyboard where the user has it. A user time of 0 (EWMH _NET_WM_USER_TIME, Qt's way of
+    // showing without activating) is not asked for: IceWM and Fluxbox give every new window
+    // that takes input the keyboard whatever its user time, and KWin marks a window mapped
+    // with user time 0 as asking for attention (its taskbar flashes). Once taken in, the
+    // strip says it takes input, so that the window switcher (Alt+Tab) lists it and gives it
+    // the keyboard; changeEvent then hands the keyboard to its first control. Said on the
+    // platform window alone: the widget takes the same flags without being made anew, which
+    // would hide it.
+    QWindow* window = windowHandle();
+    if (!window || !window->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        return;
+    window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    overrideWindowFlags(windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
 }
 
 void TTickerForm::changeEvent(QEvent* event) {

@@ -204,6 +204,8 @@ private:
     void notePress(QMouseEvent* event);
     // Takes `size`, and tells the window manager that the window keeps it.
     void holdSize(QSize size);
+    // From refusing the keyboard, as the strip is mapped, to taking it when given it.
+    void acceptKeyboard();
 
     const quarvel::TickerDependencies m_dependencies;
     // Says on standard error when the checks' outcome changes.
