@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "HttpClient.h"
 #include "ProfileFile.h"
@@ -406,6 +407,7 @@ quarvel::view::PrimaryScreen TTickerForm::primaryScreen() {
 void TTickerForm::dock() {
     const auto at = quarvel::view::docked(width(), height(), primaryScreen());
     move(at.left, at.top);
+    m_wantedPlace = QPoint(at.left, at.top);
     m_docked = true;
     m_screenChanged = false;
 }
@@ -459,6 +461,12 @@ void TTickerForm::keepInPlace() {
         m_placement->start(); // a move may still be going on: look again once it is over
         return;
     }
+    // Where the program put the strip and the compositor had its own way: asked once more
+    // by the compositor's own means, now that it has applied the change. The move that
+    // follows brings this look again.
+    if (const auto wanted = std::exchange(m_wantedPlace, std::nullopt);
+        wanted && pos() != *wanted && quarvel::placeThroughCompositor(windowHandle(), *wanted))
+        return;
     // A docked strip keeps its corner through a change of the screens; any other change
     // of place tells anew whether it stands docked.
     if (m_screenChanged && m_docked) {
@@ -504,6 +512,7 @@ void TTickerForm::ToggleView() {
     // Two separate changes of the window, as the user sees them: height, then top.
     holdSize(QSize(width(), next.height));
     move(x(), next.top);
+    m_wantedPlace = QPoint(x(), next.top);
     m_docked = quarvel::view::isDocked(geometry(), screen);
     FullView1->setText(next.fullView ? kMinimumViewCaption : kFullViewCaption);
 }
@@ -563,6 +572,7 @@ void TTickerForm::mouseMoveEvent(QMouseEvent* event) {
                 ? Phase::None
                 : Phase::ByHand;
         m_docked = false; // the user takes it away; where it comes to rest tells anew
+        m_wantedPlace.reset();
     }
     if (held && m_move.phase == Phase::ByHand) {
         move(m_move.origin + (event->globalPosition().toPoint() - m_move.pressGlobal));

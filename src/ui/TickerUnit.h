@@ -4,12 +4,14 @@
 // window definition (Image1, content1, Content14Click, FOffline ...), so that each can be
 // found from the ticker's documentation in one search; all else is named for what it is.
 
+#include <QPoint>
 #include <QString>
 #include <QUrl>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Application.h"
 #include "Connectivity.h"
@@ -237,6 +239,10 @@ private:
     bool m_docked = false;
     bool m_screenChanged = false;
     QTimer* m_placement = nullptr;
+    // Where the program last put the strip (docking, a switch of view), until it is seen
+    // there or the user takes it away: a compositor that centres the window at every change
+    // (sway) is then asked by its own means to put it there.
+    std::optional<QPoint> m_wantedPlace;
 };
 
 // The ticker window of the running program, while it exists.

@@ -77,6 +77,14 @@ stop_strip() {
 start_strip
 check "with no rule of the user's, sway floats the strip rather than tile it" "floating" \
     "$(settle_on strip_tiling_in_sway floating)"
+# sway centres a new floating window and takes no place it asks for; the strip then asks
+# sway by its own command channel to put it where it docks. The same step brings it back
+# after a switch of view, when sway has centred it again. (Without the README's first line
+# sway makes it 50 px tall.)
+strip_place_in_sway() { strip_in_sway | cut -d' ' -f2-6; }
+check "with no rule of the user's, the strip has sway put it where it docks" "216 50 at 808 728" \
+    "$(settle_on strip_place_in_sway "216 50 at 808 728")"
+check "and X11 sees it there" "808 728 216 50" "$(settle "808 728 216 50")"
 stop_strip
 
 # The window sway has given the keyboard, as "NAME WINDOW".
