@@ -63,6 +63,21 @@ QRect workArea(const QRect& monitor, QSize root, const QList<Strut>& struts) {
     return area;
 }
 
+QRect boundedByUnexplained(const QRect& area, const QRect& managers, const QRect& explained) {
+    if (managers.isEmpty())
+        return area;
+    QRect bounded = area;
+    if (managers.left() > explained.left())
+        bounded.setLeft(std::max(bounded.left(), managers.left()));
+    if (managers.top() > explained.top())
+        bounded.setTop(std::max(bounded.top(), managers.top()));
+    if (managers.right() < explained.right())
+        bounded.setRight(std::min(bounded.right(), managers.right()));
+    if (managers.bottom() < explained.bottom())
+        bounded.setBottom(std::min(bounded.bottom(), managers.bottom()));
+    return bounded.isEmpty() ? area : bounded;
+}
+
 std::optional<QRect> listedWorkArea(const QRect& monitor, const QList<uint32_t>& listed) {
     for (qsizetype at = 0; at + 4 <= listed.size(); at += 4) {
         const QRect area(clamped(listed[at]), clamped(listed[at + 1]), clamped(listed[at + 2]),

@@ -32,6 +32,15 @@ std::optional<Strut> strutOf(const QList<uint32_t>& partial, const QList<uint32_
 // taken as a mistake and left out.
 QRect workArea(const QRect& monitor, QSize root, const QList<Strut>& struts);
 
+// A monitor's work area `area` bounded further by the window manager's single work area
+// `managers` (EWMH _NET_WORKAREA, one rectangle over all monitors) on each edge where that
+// reserves more than the struts explain (`explained`: the root window less every strut, as
+// window managers work out that rectangle). What is left over is reserved by something that
+// is no managed window with a strut, a window manager's own panel (IceWM's taskbar); which
+// monitor it stands on is not told, so it bounds this one where it reaches into it. An
+// empty `managers`, or one that would leave nothing of the area, changes nothing.
+QRect boundedByUnexplained(const QRect& area, const QRect& managers, const QRect& explained);
+
 // The work area that a window manager lists for `monitor` among the work areas it gives per
 // monitor (x, y, width, height each, as GNOME's window manager sets _GTK_WORKAREAS_D0 and
 // on): the one that lies within the monitor, or nothing.

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "HttpClient.h"
 #include "ProfileFile.h"
@@ -138,15 +139,17 @@ const std::array<QString TTickerForm::*, quarvel::info::kLinkKeys.size()> kLinkT
 } // namespace
 
 TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* parent)
-    : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                 Qt::WindowDoesNotAcceptFocus),
       m_dependencies(std::move(dependencies)),
       m_outcomes(std::make_unique<quarvel::fetch::OutcomeWatch>()) {
     setWindowTitle(QStringLiteral("Quarvel"));
     setFont(quarvel::fontFor(FontRole::Window).font);
     // Showing it leaves the keyboard where the user had it; the desktop's window switcher
-    // gives it the keyboard, for a reader who does without the mouse.
+    // gives it the keyboard, for a reader who does without the mouse. So it is mapped
+    // refusing the keyboard, and accepts it once the window manager has taken it in (see
+    // acceptKeyboard).
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(kWidth, kCreatedHeight);
 
     createComponents();
@@ -290,6 +293,7 @@ void TTickerForm::showEvent(QShowEvent* event) {
         return;
     // Stays on top, so on every workspace too; asked for before the window is mapped.
     quarvel::keepOnAllDesktops(windowHandle());
+    quarvel::refuseKeyboardUntilManaged(windowHandle(), this, [this] { acceptKeyboard(); });
     holdSize(size());
     guarded(this, [this] { FormShow(this); });
 }
@@ -443,6 +447,7 @@ quarvel::view::PrimaryScreen TTickerForm::primaryScreen() {
 void TTickerForm::dock() {
     const auto at = quarvel::view::docked(width(), height(), primaryScreen());
     move(at.left, at.top);
+    m_wantedPlace = QPoint(at.left, at.top);
     m_docked = true;
     m_screenChanged = false;
 }
@@ -496,6 +501,12 @@ void TTickerForm::keepInPlace() {
         m_placement->start(); // a move may still be going on: look again once it is over
         return;
     }
+    // Where the program put the strip and the compositor had its own way: asked once more
+    // by the compositor's own means, now that it has applied the change. The move that
+    // follows brings this look again.
+    if (const auto wanted = std::exchange(m_wantedPlace, std::nullopt);
+        wanted && pos() != *wanted && quarvel::placeThroughCompositor(windowHandle(), *wanted))
+        return;
     // A docked strip keeps its corner through a change of the screens; any other change
     // of place tells anew whether it stands docked.
     if (m_screenChanged && m_docked) {
@@ -541,6 +552,7 @@ void TTickerForm::ToggleView() {
     // Two separate changes of the window, as the user sees them: height, then top.
     holdSize(QSize(width(), next.height));
     move(x(), next.top);
+    m_wantedPlace = QPoint(x(), next.top);
     m_docked = quarvel::view::isDocked(geometry(), screen);
     FullView1->setText(next.fullView ? kMinimumViewCaption : kFullViewCaption);
 }
@@ -600,6 +612,7 @@ void TTickerForm::mouseMoveEvent(QMouseEvent* event) {
                 ? Phase::None
                 : Phase::ByHand;
         m_docked = false; // the user takes it away; where it comes to rest tells anew
+        m_wantedPlace.reset();
     }
     if (held && m_move.phase == Phase::ByHand) {
         move(m_move.origin + (event->globalPosition().toPoint() - m_move.pressGlobal));
@@ -642,6 +655,25 @@ void TTickerForm::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
+}
+
+void TTickerForm::acceptKeyboard() {
+    // The keyboard at start: the strip is mapped as a window that takes no keyboard input
+    // (ICCCM WM_HINTS input False, and no WM_TAKE_FOCUS until the window manager has taken
+    // it in; see refuseKeyboardUntilManaged), so that every window manager leaves the
+    // keyboard where the user has it. A user time of 0 (EWMH _NET_WM_USER_TIME, Qt's way of
+    // showing without activating) is not asked for: IceWM and Fluxbox give every new window
+    // that takes input the keyboard whatever its user time, and KWin marks a window mapped
+    // with user time 0 as asking for attention (its taskbar flashes). Once taken in, the
+    // strip says it takes input, so that the window switcher (Alt+Tab) lists it and gives it
+    // the keyboard; changeEvent then hands the keyboard to its first control. Said on the
+    // platform window alone: the widget takes the same flags without being made anew, which
+    // would hide it.
+    QWindow* window = windowHandle();
+    if (!window || !window->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
+        return;
+    window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    overrideWindowFlags(windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
 }
 
 void TTickerForm::changeEvent(QEvent* event) {

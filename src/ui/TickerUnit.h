@@ -4,6 +4,7 @@
 // window definition (Image1, content1, Content14Click, FOffline ...), so that each can be
 // found from the ticker's documentation in one search; all else is named for what it is.
 
+#include <QPoint>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -11,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "Application.h"
 #include "Connectivity.h"
@@ -212,6 +214,8 @@ private:
     void notePress(QMouseEvent* event);
     // Takes `size`, and tells the window manager that the window keeps it.
     void holdSize(QSize size);
+    // From refusing the keyboard, as the strip is mapped, to taking it when given it.
+    void acceptKeyboard();
 
     const quarvel::TickerDependencies m_dependencies;
     // Says on standard error when the checks' outcome changes.
@@ -245,6 +249,10 @@ private:
     bool m_docked = false;
     bool m_screenChanged = false;
     QTimer* m_placement = nullptr;
+    // Where the program last put the strip (docking, a switch of view), until it is seen
+    // there or the user takes it away: a compositor that centres the window at every change
+    // (sway) is then asked by its own means to put it there.
+    std::optional<QPoint> m_wantedPlace;
 };
 
 // The ticker window of the running program, while it exists.

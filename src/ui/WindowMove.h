@@ -17,4 +17,11 @@ bool startWindowManagerMove(QWindow* window, const QPoint& pressGlobal, Qt::Mous
 // window manager holds the pointer for a move, when the program gets no mouse events.
 bool pointerButtonHeld();
 
+// Where the compositor takes no place a window asks for but has a command channel of its own
+// (sway, which centres a floating X11 window at every configure request and is reached by
+// the socket SWAYSOCK names), asks it there to put `window`'s top-left corner at `topLeft`
+// (in Qt's window coordinates). Returns whether the compositor carried the move out; false
+// at once where there is no such compositor. Waits a fraction of a second at most.
+bool placeThroughCompositor(QWindow* window, const QPoint& topLeft);
+
 } // namespace quarvel

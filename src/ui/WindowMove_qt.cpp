@@ -13,4 +13,8 @@ bool pointerButtonHeld() {
     return QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
+bool placeThroughCompositor(QWindow*, const QPoint&) {
+    return false;
+}
+
 } // namespace quarvel

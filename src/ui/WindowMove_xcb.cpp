@@ -7,9 +7,13 @@
 
 #include <cstdlib>
 
+#include "SwayIpc.h"
 #include "X11Properties.h"
 
 namespace {
+
+// sway answers a local command at once; this only bounds a sway that hangs.
+constexpr int kCompositorWaitMs = 300;
 
 uint32_t x11Button(Qt::MouseButton button) {
     switch (button) {
@@ -77,6 +81,23 @@ bool pointerButtonHeld() {
         pointer && (pointer->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3));
     std::free(pointer);
     return held;
+}
+
+bool placeThroughCompositor(QWindow* window, const QPoint& topLeft) {
+    const QString swaySocket = qEnvironmentVariable("SWAYSOCK");
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (swaySocket.isEmpty() || !window || !x11 || !x11->connection())
+        return false;
+    // What the program asked of the X server before goes first, so that sway does not take
+    // it after the move and centre the window again.
+    xcb_flush(x11->connection());
+    // sway's layout is the X11 root at scale 1 for a window of XWayland's.
+    const qreal ratio = window->devicePixelRatio();
+    return sway::runCommand(swaySocket,
+                            sway::moveCommand(static_cast<uint32_t>(window->winId()),
+                                              qRound(topLeft.x() * ratio),
+                                              qRound(topLeft.y() * ratio)),
+                            kCompositorWaitMs);
 }
 
 } // namespace quarvel

@@ -6,6 +6,13 @@ namespace quarvel {
 // window stays where the platform puts it.
 void keepOnAllDesktops(QWindow*) {}
 
+// No window manager to wait for that the program could ask: the window takes what it is
+// given from the start.
+void refuseKeyboardUntilManaged(QWindow* window, QObject* context, std::function<void()> managed) {
+    if (window && context)
+        managed();
+}
+
 // What the platform tells Qt about each screen is all there is.
 WorkAreas workAreas() {
     return screenWorkAreas();

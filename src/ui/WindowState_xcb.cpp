@@ -4,10 +4,13 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
+
+#include <functional>
 
 #include "X11Properties.h"
 
@@ -66,9 +69,11 @@ public:
             return;
         // Once the window manager manages the window, only what it supports can be had.
         const bool managed = isManaged();
-        // The strip never asks for attention. KWin marks every window it maps without
-        // activating it as asking for it (a taskbar then flashes it); the strip is shown
-        // without taking the keyboard on purpose, so the mark is taken off again.
+        // The strip never asks for attention. KWin marks a window it maps without activating
+        // as asking for it, when the window wants the keyboard and may not have it (a
+        // taskbar then flashes it). The strip is mapped taking no input, which KWin does not
+        // mark; where KWin does all the same (its focus stealing prevention set high), the
+        // mark is taken off again.
         if (managed && x11::values(m_connection, id(), m_state).contains(m_attention)) {
             ask(m_state, {kStateRemove, m_attention, 0, kSourceApplication, 0});
             xcb_flush(m_connection);
@@ -134,9 +139,120 @@ private:
     int m_restores = 0;
 };
 
+// Keeps WM_TAKE_FOCUS out of a window's protocols until the window manager has taken the
+// window in, then puts it back, calls its function and goes. The window manager marks a
+// window it manages with WM_STATE (ICCCM); Qt's windows hear of their own property changes,
+// so the mark is seen as it comes.
+class KeyboardHold : public QObject, public QAbstractNativeEventFilter {
+public:
+    KeyboardHold(QWindow* window, QObject* context, xcb_connection_t* connection,
+                 std::function<void()> managed)
+        : QObject(context), m_window(window), m_connection(connection),
+          m_wmState(x11::atom(connection, "WM_STATE")),
+          m_protocols(x11::atom(connection, "WM_PROTOCOLS")),
+          m_takeFocus(x11::atom(connection, "WM_TAKE_FOCUS")), m_managed(std::move(managed)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~KeyboardHold() override {
+        if (auto* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !m_window || !m_window->handle())
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window == id() && notify->atom == m_wmState)
+            // Looked at once this event has been handled: the function may change the window.
+            QMetaObject::invokeMethod(
+                this, [this] { lookAgain(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+    // A window that is not yet managed offers the protocol no longer; one that is (shown
+    // before) is let go at once.
+    void hold() {
+        if (!isManaged())
+            setTakeFocus(false);
+        lookAgain();
+    }
+
+private:
+    xcb_window_t id() const { return static_cast<xcb_window_t>(m_window->winId()); }
+
+    bool isManaged() const {
+        const QList<uint32_t> state = x11::values(m_connection, id(), m_wmState);
+        return !state.isEmpty() && state.first() != kWithdrawnState;
+    }
+
+    // Puts WM_TAKE_FOCUS into the window's WM_PROTOCOLS or takes it out, leaving the others.
+    void setTakeFocus(bool offered) {
+        QList<uint32_t> protocols = x11::values(m_connection, id(), m_protocols);
+        if (protocols.contains(m_takeFocus) == offered)
+            return;
+        if (offered)
+            protocols.append(m_takeFocus);
+        else
+            protocols.removeAll(m_takeFocus);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id(), m_protocols, XCB_ATOM_ATOM,
+                            32, static_cast<uint32_t>(protocols.size()), protocols.constData());
+        xcb_flush(m_connection);
+    }
+
+    void lookAgain() {
+        if (m_done || !m_window || !m_window->handle() || !isManaged())
+            return;
+        m_done = true;
+        setTakeFocus(true);
+        deleteLater();
+        m_managed();
+        askSwitcherToLookAgain();
+    }
+
+    // KWin lists in its window switcher only the windows that took input when it took them
+    // in, and looks again when a window changes workspace. So a window on all of them is
+    // asked onto the current one and back onto all: in between it stays where it is seen.
+    // Other window managers make their lists as they switch, and lose nothing by it.
+    void askSwitcherToLookAgain() {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const xcb_atom_t desktop = x11::atom(m_connection, "_NET_WM_DESKTOP");
+        const QList<uint32_t> current =
+            x11::values(m_connection, root, x11::atom(m_connection, "_NET_CURRENT_DESKTOP"));
+        if (current.isEmpty() || x11::values(m_connection, id(), desktop) != QList{kAllDesktops} ||
+            !x11::values(m_connection, root, x11::atom(m_connection, "_NET_SUPPORTED"))
+                 .contains(desktop))
+            return;
+        x11::askWindowManager(m_connection, root, id(), desktop,
+                              {current.first(), kSourceApplication, 0, 0, 0});
+        x11::askWindowManager(m_connection, root, id(), desktop,
+                              {kAllDesktops, kSourceApplication, 0, 0, 0});
+        xcb_flush(m_connection);
+    }
+
+    QPointer<QWindow> m_window;
+    xcb_connection_t* const m_connection;
+    const xcb_atom_t m_wmState, m_protocols, m_takeFocus;
+    std::function<void()> m_managed;
+    bool m_done = false;
+};
+
 } // namespace
 
 namespace quarvel {
+
+void refuseKeyboardUntilManaged(QWindow* window, QObject* context, std::function<void()> managed) {
+    if (!window || !context)
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || !window->handle()) {
+        managed();
+        return;
+    }
+    (new KeyboardHold(window, context, x11->connection(), std::move(managed)))->hold();
+}
 
 void keepOnAllDesktops(QWindow* window) {
     // Other platforms may offer the X11 interface too (offscreen does), without a connection.

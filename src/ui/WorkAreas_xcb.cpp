@@ -1,7 +1,8 @@
 // The work areas on X11, worked out as desktops do: the monitors RandR lists, each less the
 // struts (EWMH _NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT) that the managed windows reserve,
-// or the window manager's own: per monitor where it gives them (_GTK_WORKAREAS_Dn), and its
-// _NET_WORKAREA where there is one monitor.
+// or the window manager's own: per monitor where it gives them (_GTK_WORKAREAS_Dn), its
+// _NET_WORKAREA where there is one monitor, and with several, what of its _NET_WORKAREA the
+// struts do not explain, on the primary monitor.
 #include "WindowState.h"
 
 #include <QAbstractNativeEventFilter>
@@ -266,19 +267,25 @@ WorkAreas workAreas() {
     const QList<Strut> reserved = struts(c, root, rootSize);
     // The window manager knows of reservations that are no window's struts (a shell's own
     // bars): its work area per monitor is taken where it gives one, and with one monitor its
-    // work area is that monitor's. With several, that is one rectangle over all of them, and
-    // says nothing about each.
+    // work area is that monitor's. With several, that is one rectangle over all of them,
+    // which says nothing about each: only what the struts do not explain of it bounds the
+    // primary monitor's work area, where the strip docks (IceWM's taskbar is no managed
+    // window and sets no strut; only its _NET_WORKAREA tells of it).
     const QList<uint32_t> perMonitor = managersWorkAreasPerMonitor(c, root);
-    const QRect managers = all.size() == 1 ? managersWorkArea(c, root) : QRect();
+    const QRect managers = managersWorkArea(c, root);
+    const QRect explained = desktop::workArea(QRect(QPoint(0, 0), rootSize), rootSize, reserved);
 
     WorkAreas areas;
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QRect monitor = all[i].geometry;
         QRect area = desktop::listedWorkArea(monitor, perMonitor).value_or(QRect());
-        if (area.isEmpty())
+        if (area.isEmpty() && all.size() == 1)
             area = monitor.intersected(managers);
-        if (area.isEmpty())
+        if (area.isEmpty()) {
             area = desktop::workArea(monitor, rootSize, reserved);
+            if (i == primary && all.size() > 1 && perMonitor.isEmpty())
+                area = desktop::boundedByUnexplained(area, managers, explained);
+        }
         if (i == primary) {
             areas.primaryScreen = toQt(monitor, monitor);
             areas.primaryWorkArea = toQt(area, monitor);

@@ -146,6 +146,41 @@ private slots:
         QCOMPARE(workArea(monitor, root, struts), expected);
     }
 
+    void boundsByWhatTheStrutsDoNotExplain_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("managers");
+        QTest::addColumn<QRect>("explained");
+        QTest::addColumn<QRect>("expected");
+        // Two monitors side by side on a 2304 x 800 root: the primary 1280 x 800 on the left.
+        const QRect root(0, 0, 2304, 800);
+        const QRect primary(0, 0, 1280, 800);
+        QTest::newRow("a taskbar that is no window, at the bottom (IceWM's)")
+            << primary << QRect(0, 0, 2304, 774) << root << QRect(0, 0, 1280, 774);
+        QTest::newRow("one at the top")
+            << primary << QRect(0, 26, 2304, 774) << root << QRect(0, 26, 1280, 774);
+        QTest::newRow("one at the left")
+            << primary << QRect(48, 0, 2256, 800) << root << QRect(48, 0, 1232, 800);
+        QTest::newRow("one at the right edge of the root, off this monitor")
+            << primary << QRect(0, 0, 2256, 800) << root << primary;
+        QTest::newRow("all of it explained by struts (a panel on the other monitor)")
+            << QRect(0, 0, 1024, 768) << QRect(0, 0, 1824, 570) << QRect(0, 0, 1824, 570)
+            << QRect(0, 0, 1024, 768);
+        QTest::newRow("a strut explains the bottom, something else the top")
+            << QRect(0, 0, 1280, 770) << QRect(0, 32, 2304, 738) << QRect(0, 0, 2304, 770)
+            << QRect(0, 32, 1280, 738);
+        QTest::newRow("no work area from the window manager")
+            << primary << QRect() << root << primary;
+        QTest::newRow("one that would leave nothing of the monitor")
+            << primary << QRect(1400, 0, 904, 800) << root << primary;
+    }
+    void boundsByWhatTheStrutsDoNotExplain() {
+        QFETCH(QRect, area);
+        QFETCH(QRect, managers);
+        QFETCH(QRect, explained);
+        QFETCH(QRect, expected);
+        QCOMPARE(boundedByUnexplained(area, managers, explained), expected);
+    }
+
     void findsTheMonitorsOwnAmongListedWorkAreas_data() {
         QTest::addColumn<QRect>("monitor");
         QTest::addColumn<QList<uint32_t>>("listed");

@@ -81,10 +81,9 @@ private slots:
         QCOMPARE(form.windowTitle(), QString("Quarvel"));
         QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        // It is not activated when it appears, but takes the keyboard when the window
-        // switcher gives it.
-        QVERIFY(!form.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
-        QVERIFY(form.testAttribute(Qt::WA_ShowWithoutActivating));
+        // It is made refusing the keyboard, so that no window manager gives it the keyboard
+        // as it appears (see mapsRefusingTheKeyboardThenTakesIt).
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         QCOMPARE(form.focusPolicy(), Qt::StrongFocus);
         QCOMPARE(form.controls().size(), 45);
         QCOMPARE(form.controls().first(), form.Image1);
@@ -503,6 +502,24 @@ private slots:
         const auto corner = quarvel::view::docked(216, form.height(), TTickerForm::primaryScreen());
         drag(form, QPoint(180, 10), QPoint(corner.left, corner.top) - form.pos());
         QTRY_VERIFY(form.docked());
+    }
+
+    void mapsRefusingTheKeyboardThenTakesIt() {
+        // Shown where no window manager is to be waited for, the strip takes the keyboard
+        // input it is given from then on, its widget and its platform window alike (the
+        // desktop's window switcher gives it; on X11 once the window manager has taken the
+        // strip in), without being made anew.
+        TTickerForm form(testing::kQuietTicker);
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(!form.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(!form.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(form.isVisible());
+        form.activateWindow();
+        QTRY_VERIFY(form.isActiveWindow());
+        QTRY_VERIFY(form.hasFocus());
     }
 
     // The window manager is told that the size is fixed in each view (minimum = maximum),

@@ -17,6 +17,7 @@ install_deps=$2
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/windows.sh"
+source "$(dirname "$0")/keyboard.sh"
 
 "$install_deps" --no-services kwin-x11 kwin-style-breeze >"$here/install.log" 2>&1 ||
     bail "KWin could not be installed: $(tail -n 2 "$here/install.log" | tr '\n' ' ')"
@@ -70,18 +71,12 @@ check "KWin framed the Log window" "yes" "$([ "${frame:-0}" -gt 0 ] && echo yes 
 
 # --- Settings and the strip ---------------------------------------------------------------------
 # Another program's window has the keyboard when the ticker starts: KWin neither gives the
-# strip the keyboard nor marks it as asking for attention.
-xmessage -geometry +100+100 "the window the user is in" >/dev/null 2>&1 &
-pids+=($!)
-wait_for xdotool search --onlyvisible --name '^xmessage$' || bail "the other window did not appear"
-other=$(xdotool search --onlyvisible --name '^xmessage$' | head -n 1)
-xdotool windowactivate --sync "$other" 2>/dev/null
-start_ticker
+# strip the keyboard nor marks it as asking for attention, not even for a moment (Plasma's
+# taskbar would flash it), and its window switcher still reaches it.
+start_other_window
+start_ticker_watched
 settle "808 728 216 40" >/dev/null
-sleep 1
-check "under KWin the strip leaves the keyboard where it was" "$other" "$(xdotool getwindowfocus)"
-check "under KWin the strip asks for no attention" "" \
-    "$(xprop -id "$id" _NET_WM_STATE | grep -o _NET_WM_STATE_DEMANDS_ATTENTION)"
+check_keyboard_at_start KWin
 check "the strip's size hints hold it at 216 x 40 (minimum = maximum)" "216 40 216 40" "$(size_limits "$id")"
 check "KWin offers no resizing of the strip" "no" \
     "$(xprop -id "$id" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_RESIZE && echo yes || echo no)"

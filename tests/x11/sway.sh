@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The ticker under sway, a tiling Wayland compositor, on its headless back end with
 # XWayland. The strip says in its size hints that its size is fixed, and sway floats such
-# a window by itself: it is not fitted into a tile. With the rule the README gives a sway
-# user, it is sticky too and stands where the rule puts it. sway is installed from
+# a window by itself: it is not fitted into a tile. With the rules the README gives a sway
+# user, it is sticky too, stands where the rule puts it and leaves the keyboard with the
+# window the user is in. sway is installed from
 # Debian's packages when it is missing.
 #   sway.sh QUARVEL INSTALL-DEPS
 set -u
@@ -76,18 +77,51 @@ stop_strip() {
 start_strip
 check "with no rule of the user's, sway floats the strip rather than tile it" "floating" \
     "$(settle_on strip_tiling_in_sway floating)"
+# sway centres a new floating window and takes no place it asks for; the strip then asks
+# sway by its own command channel to put it where it docks. The same step brings it back
+# after a switch of view, when sway has centred it again. (Without the README's first line
+# sway makes it 50 px tall.)
+strip_place_in_sway() { strip_in_sway | cut -d' ' -f2-6; }
+check "with no rule of the user's, the strip has sway put it where it docks" "216 50 at 808 728" \
+    "$(settle_on strip_place_in_sway "216 50 at 808 728")"
+check "and X11 sees it there" "808 728 216 50" "$(settle "808 728 216 50")"
 stop_strip
 
+# The window sway has given the keyboard, as "NAME WINDOW".
+focused_in_sway() {
+    swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("focused"):
+        print(node.get("name"), node.get("window"))
+        sys.exit(0)
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))
+print("nothing")'
+}
+
 # What the README asks a sway user to add to the configuration (for this 1024 x 768 output):
-# without the first line sway makes every floating window at least 50 px tall.
+# without the first line sway makes every floating window at least 50 px tall; without the
+# last, sway gives the strip the keyboard as it appears, whatever the strip asks for.
 cat >>"$runtime/config" <<'CONFIG'
 floating_minimum_size 1 x 1
 for_window [class="Quarvel"] floating enable, sticky enable, move absolute position 808 728
+no_focus [class="Quarvel"]
 CONFIG
 swaymsg reload >/dev/null
+# The window the user is in, which has the keyboard when the ticker starts.
+xmessage -title quarvel-other -geometry +100+100 "the window the user is in" >/dev/null 2>&1 &
+pids+=($!)
+other_focused() { [ "$(focused_in_sway | cut -d' ' -f1)" = quarvel-other ]; }
+wait_for other_focused || bail "the other window did not take the keyboard: $(focused_in_sway)"
+other=$(focused_in_sway)
 start_strip
 check "with the README's rule it floats, sticky, in the corner" \
     "floating 216 40 at 808 728 sticky" "$(settle_on strip_in_sway "floating 216 40 at 808 728 sticky")"
+sleep 1 # placed; from here on the keyboard must not move
+check "with the README's rule sway leaves the keyboard with the window the user is in" \
+    "$other" "$(focused_in_sway)"
 kill -0 "$ticker" 2>/dev/null
 check "the ticker is still running" "0" "$?"
 stop_strip

@@ -1,0 +1,161 @@
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "SwayIpc.h"
+#include "TestMain.h"
+
+namespace sway = quarvel::sway;
+
+namespace {
+
+QByteArray native(std::uint32_t value) {
+    return QByteArray(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+QByteArray framed(std::uint32_t type, const QByteArray& payload) {
+    return "i3-ipc" + native(std::uint32_t(payload.size())) + native(type) + payload;
+}
+
+// A stand-in for sway on a local socket: takes one connection, reads one message and
+// answers with `answer` (nothing at all if it is empty), then waits for the other end to
+// go. It runs on a thread of its own, since the command waits for its reply.
+class ScriptedSway {
+public:
+    ScriptedSway(const QString& path, QByteArray answer) : m_answer(std::move(answer)) {
+        m_listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = path.toLocal8Bit();
+        std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_listener, 1) != 0)
+            qFatal("the scripted sway cannot listen on %s", name.constData());
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ScriptedSway() {
+        shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        close(m_listener);
+    }
+    // The bytes of the one message it got.
+    QByteArray received() {
+        m_thread.join();
+        m_thread = std::thread([] {});
+        return m_received;
+    }
+
+private:
+    void serve() {
+        const int connection = accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = read(connection, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            m_received.append(buffer, got);
+            const sway::Reply whole = sway::reply(m_received, sway::kRunCommand);
+            if (whole.complete) {
+                if (!m_answer.isEmpty() &&
+                    write(connection, m_answer.constData(), size_t(m_answer.size())) < 0)
+                    break;
+                while (read(connection, buffer, sizeof buffer) > 0) {
+                }
+                break;
+            }
+        }
+        close(connection);
+    }
+
+    QByteArray m_answer;
+    QByteArray m_received;
+    int m_listener = -1;
+    std::thread m_thread;
+};
+
+} // namespace
+
+class TestSwayIpc : public QObject {
+    Q_OBJECT
+private slots:
+    void framesACommand() {
+        const QByteArray command = sway::moveCommand(0x600004, 808, 728);
+        QCOMPARE(command, QByteArray("[id=6291460] move absolute position 808 728"));
+        QCOMPARE(sway::message(sway::kRunCommand, command), framed(0, command));
+    }
+
+    void readsReplies_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QByteArray>("payload"); // null: no reply of this type
+        const QByteArray whole = framed(0, "[{\"success\":true}]");
+        QTest::newRow("a whole reply") << whole << true << QByteArray("[{\"success\":true}]");
+        QTest::newRow("a reply and the start of another")
+            << whole + "i3-" << true << QByteArray("[{\"success\":true}]");
+        QTest::newRow("nothing yet") << QByteArray() << false << QByteArray();
+        QTest::newRow("part of the magic") << QByteArray("i3-i") << false << QByteArray();
+        QTest::newRow("the header only") << whole.left(14) << false << QByteArray();
+        QTest::newRow("all but the last byte") << whole.chopped(1) << false << QByteArray();
+        QTest::newRow("an empty payload") << framed(0, "") << true << QByteArray("");
+        QTest::newRow("another magic") << "i3-ipx" + whole.mid(6) << true << QByteArray();
+        QTest::newRow("a reply of another type") << framed(3, "[]") << true << QByteArray();
+        QTest::newRow("a length beyond any reply")
+            << "i3-ipc" + native(0x7fffffff) + native(0) << true << QByteArray();
+    }
+    void readsReplies() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, complete);
+        QFETCH(QByteArray, payload);
+        const sway::Reply got = sway::reply(bytes, sway::kRunCommand);
+        QCOMPARE(got.complete, complete);
+        QCOMPARE(got.payload.has_value(), !payload.isNull());
+        if (got.payload)
+            QCOMPARE(*got.payload, payload);
+    }
+
+    void runsACommand_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("carried out") << framed(0, "[{\"success\":true}]") << true;
+        QTest::newRow("two commands, both carried out")
+            << framed(0, "[{\"success\":true},{\"success\":true}]") << true;
+        QTest::newRow("no window matched")
+            << framed(0, "[{\"success\":false,\"error\":\"No matching node.\"}]") << false;
+        QTest::newRow("one of two failed")
+            << framed(0, "[{\"success\":true},{\"success\":false}]") << false;
+        QTest::newRow("an empty list") << framed(0, "[]") << false;
+        QTest::newRow("not JSON") << framed(0, "success") << false;
+        QTest::newRow("a reply of another type") << framed(1, "[{\"success\":true}]") << false;
+        QTest::newRow("half a reply, then silence")
+            << framed(0, "[{\"success\":true}]").left(20) << false;
+        QTest::newRow("no reply") << QByteArray() << false;
+    }
+    void runsACommand() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, done);
+        const QString path = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tst-sway-ipc.sock";
+        ::unlink(path.toLocal8Bit().constData());
+        ScriptedSway sway(path, answer);
+        const QByteArray command = sway::moveCommand(42, 1, 2);
+        QCOMPARE(sway::runCommand(path, command, 300), done);
+        QCOMPARE(sway.received(), framed(0, command));
+        ::unlink(path.toLocal8Bit().constData());
+    }
+
+    void givesUpWhereNoSwayListens() {
+        const QString path = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tst-sway-none.sock";
+        ::unlink(path.toLocal8Bit().constData());
+        QVERIFY(!sway::runCommand(path, sway::moveCommand(42, 1, 2), 300));
+    }
+};
+
+QUARVEL_TEST_MAIN(TestSwayIpc)
+#include "tst_sway_ipc.moc"

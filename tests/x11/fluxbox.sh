@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The ticker under Fluxbox on Xvfb. Fluxbox gives every new window that takes input the
+# keyboard, whatever user time it asks for: the strip, mapped taking none, leaves the keyboard
+# and the active window where they were and is still reached with Alt+Tab. Fluxbox is
+# installed from Debian's packages when it is missing.
+#   fluxbox.sh QUARVEL INSTALL-DEPS
+set -u
+quarvel=$1
+install_deps=$2
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/displays.sh"
+source "$(dirname "$0")/keyboard.sh"
+
+"$install_deps" --no-services fluxbox >"$here/install.log" 2>&1 ||
+    bail "Fluxbox could not be installed: $(tail -n 2 "$here/install.log" | tr '\n' ' ')"
+
+use_home fluxbox
+# No background from the style: the tool that sets it says in a window of its own that it
+# found no program to set it with, and that window would take the keyboard.
+mkdir -p "$HOME/.fluxbox"
+echo 'background: none' >"$HOME/.fluxbox/overlay"
+start_display 1024x768
+fluxbox >"$here/fluxbox.log" 2>&1 &
+pids+=($!)
+wait_for wm_named || bail "Fluxbox did not start: $(tail -n 3 "$here/fluxbox.log" | tr '\n' ' ')"
+start_other_window
+start_ticker_watched
+check_keyboard_at_start Fluxbox
+kill -0 "$ticker" 2>/dev/null
+check "the ticker is still running" "0" "$?"
+
+finish
