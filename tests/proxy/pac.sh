@@ -31,40 +31,9 @@ ip addr add 198.51.100.2/24 dev quarvel0
 ip route add default via 198.51.100.1 dev quarvel0
 mount -t sysfs sysfs /sys
 
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$tmp/servers.log" "$tmp/ticker.err"; do
-        [ -f "$log" ] && { echo "--- $log" >&2; tail -20 "$log" >&2; }
-    done
-    exit 1
-}
-
-free_port() {
-    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-
-wait_for_port() {
-    for _ in $(seq 1 300); do
-        python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' \
-            "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    fail "nothing listens on port $1"
-}
-
-host=info.quarvel.test
-printf '127.0.0.1 localhost\n127.0.0.1 %s\n' "$host" >"$tmp/hosts"
+source "$root/tests/proxy/lib.sh"
+logs=("$tmp/servers.log" "$tmp/ticker.err")
 printf 'nameserver 127.0.0.1\n' >"$tmp/resolv.conf"
-mount --bind "$tmp/hosts" /etc/hosts
 mount --bind "$tmp/resolv.conf" /etc/resolv.conf
 
 pac_port=$(free_port)
