@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "WindowMove.h"
 #include "X11Properties.h"
 
 namespace {
@@ -26,6 +27,8 @@ constexpr uint32_t kSourceApplication = 1; // a normal application asks
 constexpr uint32_t kWithdrawnState = 0;    // ICCCM WM_STATE
 const char* const kKeeperName = "quarvel-desktop-keeper";
 const char* const kPlaceWatchName = "quarvel-place-watch";
+// How soon the place is looked at again while a button is held.
+constexpr int kHeldLookAgainMs = 250;
 
 // Keeps one window on all desktops: its wishes are set as properties while the window is
 // withdrawn and asked of the window manager once it manages the window (EWMH).
@@ -253,7 +256,6 @@ public:
         // Looked at once the events of the moment have been handled: a window manager takes
         // a window in with several requests in a row.
         m_reread.setSingleShot(true);
-        m_reread.setInterval(0);
         QObject::connect(&m_reread, &QTimer::timeout, this, [this] { reread(); });
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -270,18 +272,18 @@ public:
         case XCB_REPARENT_NOTIFY:
             if (reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == id()) {
                 watchFrames();
-                m_reread.start();
+                m_reread.start(0);
             }
             break;
         case XCB_MAP_NOTIFY:
             if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id())
-                m_reread.start();
+                m_reread.start(0);
             break;
         case XCB_CONFIGURE_NOTIFY: {
             const xcb_window_t moved =
                 reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
             if (moved == id() || m_frames.contains(moved))
-                m_reread.start();
+                m_reread.start(0);
             break;
         }
         default:
@@ -292,9 +294,15 @@ public:
 
     // Where Qt has the window elsewhere than the display server does, Qt is given the place
     // the window has: asked for where it stands, the window stays there.
+    // Not while a button is held: the window manager may be moving the window then, and
+    // takes the request as a move of the client's own, which it keeps within the work area.
     void reread() {
         if (!m_window->handle() || !m_window->isVisible())
             return;
+        if (quarvel::pointerButtonHeld()) {
+            m_reread.start(kHeldLookAgainMs);
+            return;
+        }
         xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
             m_connection, xcb_translate_coordinates(m_connection, id(), root(), 0, 0), nullptr);
         if (!place)
