@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -294,8 +293,6 @@ void TTickerForm::showEvent(QShowEvent* event) {
         return;
     // Stays on top, so on every workspace too; asked for before the window is mapped.
     quarvel::keepOnAllDesktops(windowHandle());
-    // Where it stands, as the window manager puts it, is where its controls are told to be.
-    quarvel::keepPlaceKnown(windowHandle());
     quarvel::refuseKeyboardUntilManaged(windowHandle(), this, [this] { acceptKeyboard(); });
     holdSize(size());
     guarded(this, [this] { FormShow(this); });
@@ -640,13 +637,13 @@ void TTickerForm::keyPressEvent(QKeyEvent* event) {
     if (key == Qt::Key_Escape) {
         quarvel::giveFocusBack(windowHandle());
     } else if (key == Qt::Key_Menu || (key == Qt::Key_F10 && shift)) {
-        guarded(this, [this] { openMenuAt(menuBesideButton(), true); });
+        guarded(this, [this] { openMenuAt(menuBesideButton()); });
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
         // The control that has the keyboard does what a click on it does; the menu button
         // opens the menu beside itself, as its press does.
         GraphicControl* control = focusedControl();
         if (control == Image5)
-            guarded(this, [this] { openMenuAt(menuBesideButton(), true); });
+            guarded(this, [this] { openMenuAt(menuBesideButton()); });
         else if (control && control->OnClick)
             guarded(this, [control] { control->OnClick(control); });
     } else if (key == Qt::Key_Down || key == Qt::Key_Right) {
@@ -691,21 +688,7 @@ void TTickerForm::Image5Click(GraphicControl*) {
     openMenuAt(QCursor::pos());
 }
 
-void TTickerForm::openMenuAt(QPoint at, bool fromKeyboard) {
-    // Selected once the menu shows, from within its own event loop: a menu selects nothing
-    // as it opens. The selection moves the keyboard to the item, so a screen reader says it.
-    if (fromKeyboard)
-        QMetaObject::invokeMethod(
-            PopupMenu1,
-            [menu = PopupMenu1] {
-                const QList<QAction*> items = menu->actions();
-                const auto first = std::find_if(items.begin(), items.end(), [](QAction* item) {
-                    return item->isVisible() && item->isEnabled() && !item->isSeparator();
-                });
-                if (menu->isVisible() && first != items.end())
-                    menu->setActiveAction(*first);
-            },
-            Qt::QueuedConnection);
+void TTickerForm::openMenuAt(QPoint at) {
     // The menu holds the mouse and the keyboard but events go on being handled. A picked
     // command runs once it has closed.
     {

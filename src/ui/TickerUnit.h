@@ -142,9 +142,8 @@ public:
     void ToggleView();
     void RefreshAutostart();
     // Opens PopupMenu1 with its top-left corner at `at` (screen coordinates) and runs the
-    // command picked, once it has closed. Opened from the keyboard, its first item is
-    // selected, as keyboard-opened menus have it.
-    void openMenuAt(QPoint at, bool fromKeyboard = false);
+    // command picked, once it has closed.
+    void openMenuAt(QPoint at);
     // Says on standard error how a check went, when that differs from the last one.
     void tellOutcome(const quarvel::DownloadResult& result);
     // A later start of the program asked for this ticker: it comes above the other windows,

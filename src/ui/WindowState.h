@@ -17,19 +17,6 @@ namespace quarvel {
 // calling it again does no harm.
 void keepOnAllDesktops(QWindow* window);
 
-// Keeps Qt's idea of where `window` stands equal to where it stands on the display. A window
-// manager that takes the window into a frame of its own and then places the frame tells the
-// window of that move only by a synthetic ConfigureNotify (ICCCM 4.1.5), and some send none
-// where the frame ends up where the window asked to be. Qt reads the window's place when the
-// window's own ConfigureNotify comes, which may be while the frame is still at its first
-// place; it then keeps that place (a window at the screen's corner, as Qt sees it, where X11
-// has it elsewhere) and maps every point of the window there: the menu opened beside a
-// control, what assistive technology is told of each control's box. So the place is read
-// anew from the display server whenever the window, or one of the frames around it, is
-// taken in, mapped or moved. Call it before the window is first mapped; calling it again
-// does no harm.
-void keepPlaceKnown(QWindow* window);
-
 // Hands the keyboard from `window` back to the window the user was in before: the topmost
 // other window on the current workspace, activated as a pager or a switcher would.
 void giveFocusBack(QWindow* window);

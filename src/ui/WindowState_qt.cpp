@@ -6,9 +6,6 @@ namespace quarvel {
 // window stays where the platform puts it.
 void keepOnAllDesktops(QWindow*) {}
 
-// The platform tells Qt of every move of the window itself.
-void keepPlaceKnown(QWindow*) {}
-
 // No window manager to wait for that the program could ask: the window takes what it is
 // given from the start.
 void refuseKeyboardUntilManaged(QWindow* window, QObject* context, std::function<void()> managed) {

@@ -10,10 +10,8 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <functional>
 
-#include "WindowMove.h"
 #include "X11Properties.h"
 
 namespace {
@@ -26,9 +24,6 @@ constexpr uint32_t kStateAdd = 1;          // _NET_WM_STATE_ADD
 constexpr uint32_t kSourceApplication = 1; // a normal application asks
 constexpr uint32_t kWithdrawnState = 0;    // ICCCM WM_STATE
 const char* const kKeeperName = "quarvel-desktop-keeper";
-const char* const kPlaceWatchName = "quarvel-place-watch";
-// How soon the place is looked at again while a button is held.
-constexpr int kHeldLookAgainMs = 250;
 
 // Keeps one window on all desktops: its wishes are set as properties while the window is
 // withdrawn and asked of the window manager once it manages the window (EWMH).
@@ -244,123 +239,9 @@ private:
     bool m_done = false;
 };
 
-// Reads a window's place from the display server whenever it may have changed without the
-// window being told: the window is taken into a frame, mapped, or moved, or one of the frames
-// around it is moved. The frames are watched for their moves (StructureNotify) from the time
-// the window is put into them.
-class PlaceWatch : public QObject, public QAbstractNativeEventFilter {
-public:
-    PlaceWatch(QWindow* window, xcb_connection_t* connection)
-        : QObject(window), m_window(window), m_connection(connection) {
-        setObjectName(QLatin1String(kPlaceWatchName));
-        // Looked at once the events of the moment have been handled: a window manager takes
-        // a window in with several requests in a row.
-        m_reread.setSingleShot(true);
-        QObject::connect(&m_reread, &QTimer::timeout, this, [this] { reread(); });
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~PlaceWatch() override {
-        if (auto* app = QCoreApplication::instance())
-            app->removeNativeEventFilter(this);
-    }
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t" || !m_window->handle())
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        switch (event->response_type & 0x7f) {
-        case XCB_REPARENT_NOTIFY:
-            if (reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == id()) {
-                watchFrames();
-                m_reread.start(0);
-            }
-            break;
-        case XCB_MAP_NOTIFY:
-            if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id())
-                m_reread.start(0);
-            break;
-        case XCB_CONFIGURE_NOTIFY: {
-            const xcb_window_t moved =
-                reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
-            if (moved == id() || m_frames.contains(moved))
-                m_reread.start(0);
-            break;
-        }
-        default:
-            break;
-        }
-        return false;
-    }
-
-    // Where Qt has the window elsewhere than the display server does, Qt is given the place
-    // the window has: asked for where it stands, the window stays there.
-    // Not while a button is held: the window manager may be moving the window then, and
-    // takes the request as a move of the client's own, which it keeps within the work area.
-    void reread() {
-        if (!m_window->handle() || !m_window->isVisible())
-            return;
-        if (quarvel::pointerButtonHeld()) {
-            m_reread.start(kHeldLookAgainMs);
-            return;
-        }
-        xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
-            m_connection, xcb_translate_coordinates(m_connection, id(), root(), 0, 0), nullptr);
-        if (!place)
-            return;
-        const qreal ratio = m_window->devicePixelRatio();
-        const QPoint at(qRound(place->dst_x / ratio), qRound(place->dst_y / ratio));
-        std::free(place);
-        if (at != m_window->position())
-            m_window->setPosition(at);
-    }
-
-private:
-    xcb_window_t id() const { return static_cast<xcb_window_t>(m_window->winId()); }
-
-    xcb_window_t root() const {
-        return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-
-    // Listens to the moves of every window between this one and the root: the window
-    // manager's frames, which it moves in place of the window.
-    void watchFrames() {
-        m_frames.clear();
-        xcb_window_t window = id();
-        while (window != XCB_WINDOW_NONE) {
-            xcb_query_tree_reply_t* tree =
-                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
-            if (!tree)
-                break;
-            const xcb_window_t parent = tree->parent;
-            const xcb_window_t top = tree->root;
-            std::free(tree);
-            if (parent == XCB_WINDOW_NONE || parent == top)
-                break;
-            const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(m_connection, parent, XCB_CW_EVENT_MASK, &mask);
-            m_frames.append(parent);
-            window = parent;
-        }
-        xcb_flush(m_connection);
-    }
-
-    QWindow* const m_window;
-    xcb_connection_t* const m_connection;
-    QList<xcb_window_t> m_frames;
-    QTimer m_reread;
-};
-
 } // namespace
 
 namespace quarvel {
-
-void keepPlaceKnown(QWindow* window) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!window || !x11 || !x11->connection() || !window->handle() ||
-        window->findChild<QObject*>(QLatin1String(kPlaceWatchName), Qt::FindDirectChildrenOnly))
-        return;
-    new PlaceWatch(window, x11->connection());
-}
 
 void refuseKeyboardUntilManaged(QWindow* window, QObject* context, std::function<void()> managed) {
     if (!window || !context)
