@@ -23,7 +23,7 @@ void setEntry(const QByteArray& state) {
         testing::writeFile(as::entryPath(), state);
 }
 
-// desktop-file-validate, the Desktop Entry specification's own checker, finds nothing.
+// desktop-file-validate, the freedesktop.org Desktop Entry standard's own checker, finds nothing.
 void validate(const QByteArray& entry) {
     const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
     QVERIFY2(!validate.isEmpty(), "desktop-file-validate (desktop-file-utils) is needed");
