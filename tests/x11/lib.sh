@@ -132,6 +132,9 @@ menu_closed() { [ -z "$(menu_geometry)" ]; }
 open_menu() { # open_menu [X Y]: click the menu button there (by default, where it is now)
     local x=${1:-} y=${2:-} at
     if [ -z "$x" ]; then
+        # Just after a workspace switch the window manager may have announced the new
+        # workspace before it has mapped the strip there.
+        wait_for strip_shown || return 1
         at=$(geometry)
         x=$(($(cut -d' ' -f1 <<<"$at") + 10))
         y=$(($(cut -d' ' -f2 <<<"$at") + 10))

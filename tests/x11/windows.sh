@@ -60,7 +60,7 @@ settings_on_workspaces() { # settings_on_workspaces WHERE
     settings_desktop() { desktop_of "$(settings_id)"; }
     for desktop in 1 2; do
         wmctrl -s "$desktop" && wait_for desktop_shown "$desktop"
-        open_menu || bail "the menu did not open on workspace $((desktop + 1))"
+        open_menu || bail "the menu did not open on workspace $((desktop + 1)) (strip: $(geometry))"
         choose Down Down Down
         wait_for settings_shown || bail "the Settings window did not appear"
         settings=$(settings_id)

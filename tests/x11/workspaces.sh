@@ -106,11 +106,21 @@ check "wmctrl lists it on every desktop" "-1" \
     "$(wmctrl -l | awk -v id="$(printf '0x%08x' "$id")" '$1 == id { print $2 }')"
 for desktop in 1 3 0; do
     wmctrl -s "$desktop" && wait_for desktop_shown "$desktop"
-    check "on workspace $((desktop + 1)) the strip shows" "yes" "$(strip_shown && echo yes || echo no)"
+    # The window manager names the new workspace current before it maps what it shows there.
+    check "on workspace $((desktop + 1)) the strip shows" "yes" \
+        "$(wait_for strip_shown && echo yes || echo no)"
 done
+# The window manager moves the strip when it comes to wmctrl's request, so reading the
+# property at once may still find it on all of them. A spy sees the move and the way back.
+xprop -spy -id "$id" -notype _NET_WM_DESKTOP >"$here/desktops" 2>/dev/null &
+pids+=($!)
+desktops_seen() { sed -n 's/.*= *//p' "$here/desktops" | paste -sd' '; }
+wait_for test -s "$here/desktops" || bail "xprop could not watch the strip's workspace"
 wmctrl -i -r "$id" -t 2
-wait_for on_all_desktops "$id"
-check "sent to one workspace, it goes back to all of them" "4294967295" "$(desktop_of "$id")"
+went_back() { [ "$(desktops_seen)" = "4294967295 2 4294967295" ]; }
+wait_for went_back
+check "sent to one workspace, it goes back to all of them" "4294967295 2 4294967295" \
+    "$(desktops_seen)"
 
 # The Settings window belongs to no hidden window. Belonging to the strip would put it on
 # every workspace along with the strip: it opens on the workspace the user is on.
