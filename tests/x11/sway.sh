@@ -3,8 +3,8 @@
 # XWayland. The strip says in its size hints that its size is fixed, and sway floats such
 # a window by itself: it is not fitted into a tile. With the rules the README gives a sway
 # user, it is sticky too, stands where the rule puts it and leaves the keyboard with the
-# window the user is in. sway is installed from
-# Debian's packages when it is missing.
+# window the user is in; a double-click switches its view and it stands in its place again.
+# sway is installed from Debian's packages when it is missing.
 #   sway.sh QUARVEL INSTALL-DEPS
 set -u
 quarvel=$1
@@ -122,6 +122,44 @@ check "with the README's rule it floats, sticky, in the corner" \
 sleep 1 # placed; from here on the keyboard must not move
 check "with the README's rule sway leaves the keyboard with the window the user is in" \
     "$other" "$(focused_in_sway)"
+
+# A double-click on the title switches the view. sway centres a floating window whose size
+# changes and takes no move that comes with it; the strip has sway put it back, standing on
+# the bottom of the output, in either view. The clicks come from a virtual pointer, over the
+# title and well within the double-click time of each other.
+# The headless back end has no pointer: one is made over the wlr virtual pointer protocol,
+# which sway serves, and held on the seat for the rest of the script.
+mkfifo "$here/pointer-in"
+python3 "$(dirname "$0")/virtual-pointer.py" 1024 768 <"$here/pointer-in" >"$here/pointer-out" \
+    2>"$here/pointer-err" &
+pids+=($!)
+exec 7>"$here/pointer-in"
+commands_sent=0
+pointer_caught_up() { [ "$(grep -c '^ok' "$here/pointer-out")" -ge "$commands_sent" ]; }
+pointer() { # pointer COMMAND...: each a line, sent at once; waits until sway has them all
+    local command
+    for command in "$@"; do
+        echo "$command" >&7
+        commands_sent=$((commands_sent + 1))
+    done
+    wait_for pointer_caught_up || bail "the virtual pointer failed: $(tail -n 1 "$here/pointer-err")"
+}
+double_click_in_sway() { # double_click_in_sway X Y
+    pointer "move $1 $2"
+    sleep 0.2
+    pointer press release press release
+}
+double_click_in_sway 928 736
+check "a double-click opens the full view, standing on the bottom of the output" \
+    "floating 216 586 at 808 182 sticky" \
+    "$(settle_on strip_in_sway "floating 216 586 at 808 182 sticky")"
+check "and X11 sees it there" "808 182 216 586" "$(settle "808 182 216 586")"
+sleep 0.5 # a person's next double-click
+double_click_in_sway 928 190
+check "a double-click on the title returns to the minimum view, docked" \
+    "floating 216 41 at 808 727 sticky" \
+    "$(settle_on strip_in_sway "floating 216 41 at 808 727 sticky")"
+check "and X11 sees it there" "808 727 216 41" "$(settle "808 727 216 41")"
 kill -0 "$ticker" 2>/dev/null
 check "the ticker is still running" "0" "$?"
 stop_strip
