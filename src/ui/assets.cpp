@@ -1,6 +1,9 @@
 #include "assets.h"
 
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <stdexcept>
 
@@ -28,9 +31,16 @@ QImage picture(const QString& name, int scale) {
 }
 
 QIcon windowIcon() {
+    // Each size read as the PNG it is: a reader that may look for the format loads and asks
+    // every image format plugin installed first, and the window would wait for that.
     QIcon icon;
-    for (const int size : kWindowIconSizes)
-        icon.addFile(QStringLiteral(":/icons/quarvel-%1.png").arg(size), QSize(size, size));
+    for (const int size : kWindowIconSizes) {
+        QImageReader reader(QStringLiteral(":/icons/quarvel-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
     return icon;
 }
 
