@@ -4,6 +4,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
+
+#include <utility>
 
 #include "Application.h"
 #include "AtSpiVisible.h"
@@ -12,6 +15,9 @@
 namespace quarvel {
 
 namespace {
+
+// How long work held for the first picture waits for a surface that is not painted.
+constexpr int kLongestHold = 2000;
 
 QAccessibleInterface* accessibleSurface(const QString&, QObject* object) {
     auto* surface = qobject_cast<ControlSurface*>(object);
@@ -128,6 +134,42 @@ void ControlSurface::paintEvent(QPaintEvent* event) {
             painter.drawRect(frame);
         }
     });
+    // The first picture goes to the screen once this event is over; what was held back
+    // follows right after it.
+    if (m_holdUnseen)
+        QMetaObject::invokeMethod(
+            this, [this] { releaseHeld(); }, Qt::QueuedConnection);
+}
+
+void ControlSurface::holdUntilFirstPicture() {
+    m_holdUnseen = true;
+    QTimer::singleShot(kLongestHold, this, [this] { releaseHeld(); });
+}
+
+void ControlSurface::afterFirstPicture(std::function<void()> work) {
+    if (m_holdUnseen)
+        m_afterFirstPicture.push_back(std::move(work));
+    else
+        work();
+}
+
+bool ControlSurface::measuresLater(GraphicControl* control) {
+    if (!m_holdUnseen || rect().intersects(control->bounds()))
+        return false;
+    if (!m_unmeasured.contains(control))
+        m_unmeasured.append(control);
+    return true;
+}
+
+void ControlSurface::releaseHeld() {
+    if (!std::exchange(m_holdUnseen, false))
+        return;
+    guarded(this, [this] {
+        for (GraphicControl* control : std::exchange(m_unmeasured, {}))
+            control->measure();
+    });
+    for (auto& work : std::exchange(m_afterFirstPicture, {}))
+        guarded(this, work);
 }
 
 void ControlSurface::paintBeneath(const GraphicControl* control, QPainter& painter,

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,14 @@ public:
     GraphicControl* focusedControl() const { return m_focused; }
     void setFocusedControl(GraphicControl* control);
 
+    // Until the surface has painted for the first time, controls outside it measure
+    // themselves only once that first picture is out, and work given to afterFirstPicture
+    // waits for it too: the picture waits for nothing it does not show. A surface that is
+    // not painted within two seconds of this call goes on all the same.
+    void holdUntilFirstPicture();
+    // Runs `work` once the first picture is out; at once when nothing is held.
+    void afterFirstPicture(std::function<void()> work);
+
 protected:
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -62,6 +71,8 @@ private:
     void invalidateArea(const GraphicControl* control, const QRect& area) override;
     void paintBeneath(const GraphicControl* control, QPainter& painter, const QRect& area) override;
     void accessibleNameChanged(const GraphicControl* control, const QString& before) override;
+    bool measuresLater(GraphicControl* control) override;
+    void releaseHeld();
     // Paints the controls before `end` that overlap `area`, over what shows beneath them.
     void paintControls(QPainter& painter, const QRect& area, qsizetype end);
     void mouseDown(GraphicControl* control, QMouseEvent* event);
@@ -71,6 +82,10 @@ private:
     // The control that took the last left press, for its click on release.
     GraphicControl* m_pressed = nullptr;
     GraphicControl* m_focused = nullptr;
+    // Held until the first picture is out.
+    bool m_holdUnseen = false;
+    QList<GraphicControl*> m_unmeasured;
+    std::vector<std::function<void()>> m_afterFirstPicture;
     void updateFocusFrame();
     void tellFocus();
 };

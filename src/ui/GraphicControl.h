@@ -30,6 +30,13 @@ public:
         Q_UNUSED(control);
         Q_UNUSED(before);
     }
+    // Whether `control` is to measure itself later rather than now; the host then calls its
+    // measure() when the time has come. Measuring text loads its font, which a picture
+    // that does not show the control need not wait for.
+    virtual bool measuresLater(GraphicControl* control) {
+        Q_UNUSED(control);
+        return false;
+    }
 };
 
 class GraphicControl;
@@ -64,6 +71,8 @@ public:
     virtual bool isOpaque() const { return false; }
     // Something beneath the control changed inside `area`.
     virtual void backgroundChanged(const QRect& area) { Q_UNUSED(area); }
+    // Takes the size it put off taking when its host said it measures later.
+    virtual void measure() {}
 
     // How assistive technology sees the control: its role, where QAccessible::NoRole keeps
     // it out of sight (a picture that only decorates), and the name it reads out. Controls

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <utility>
+
 TLabel::TLabel(quarvel::ControlHost& host, QString name, const QRect& bounds,
                const quarvel::FontSpec& font, bool autoSize, const QString& caption)
     : GraphicControl(host, std::move(name), bounds), m_font(font), m_autoSize(autoSize),
@@ -29,15 +31,32 @@ int TLabel::textWidth(const QFont& font, const QString& text) {
     return QFontMetrics(font).horizontalAdvance(withoutAmpersands(text));
 }
 
+QRect TLabel::measured() const {
+    return QRect(bounds().topLeft(), QSize(textWidth(m_font.font, m_caption), m_font.lineHeight));
+}
+
+void TLabel::fitText() {
+    if (!m_autoSize)
+        return;
+    m_unmeasured = host().measuresLater(this);
+    if (!m_unmeasured)
+        setBounds(measured());
+}
+
+void TLabel::measure() {
+    if (!std::exchange(m_unmeasured, false))
+        return;
+    setBounds(measured());
+    invalidate();
+}
+
 void TLabel::setCaption(const QString& caption) {
     if (caption == m_caption)
         return;
     // A new size invalidates the old box; the new box is invalidated below either way.
     const QString before = accessibleName();
     m_caption = caption;
-    if (m_autoSize)
-        setBounds(
-            QRect(bounds().topLeft(), QSize(textWidth(m_font.font, m_caption), m_font.lineHeight)));
+    fitText();
     invalidate();
     accessibleNameChanged(before);
 }

@@ -22,6 +22,9 @@ public:
 
     const QString& caption() const { return m_caption; }
     void setCaption(const QString& caption);
+    // An auto-sized label takes the size of its text: now, or when its host calls measure().
+    void fitText();
+    void measure() override;
     bool autoSize() const { return m_autoSize; }
     const quarvel::FontSpec& font() const { return m_font; }
 
@@ -31,7 +34,10 @@ public:
     static QString withoutAmpersands(const QString& text);
 
 private:
+    QRect measured() const;
+
     quarvel::FontSpec m_font;
     bool m_autoSize;
     QString m_caption;
+    bool m_unmeasured = false;
 };

@@ -72,7 +72,8 @@ struct ComponentDef {
 using T = TTickerForm;
 
 // The window definition, in creation order. Sizes of auto-sized labels are those of the
-// initial text; they are measured again from the text when the label is created.
+// initial text; they are measured again from the text when the label is created (or, below
+// the title strip at start, right after the window's first picture).
 // clang-format off
 const ComponentDef kComponents[] = {
     {field(&T::Image1),         "Image1",          0,   0, 216,  41, Size::TopAligned, FontRole::Window,     ""},
@@ -152,6 +153,8 @@ TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* pare
     setFocusPolicy(Qt::StrongFocus);
     resize(kWidth, kCreatedHeight);
 
+    if (m_dependencies.firstPictureFirst)
+        holdUntilFirstPicture();
     createComponents();
     createMenu();
     ApplicationEvents1 =
@@ -178,13 +181,11 @@ void TTickerForm::createComponents() {
             this->*def.field.image = addControl<TImage>(
                 name, bounds, picture, [name] { return quarvel::assets::picture(name, 2); });
         } else if (def.field.label) {
-            const quarvel::FontSpec font = quarvel::fontFor(def.font);
-            const QString text = QString::fromLatin1(def.text);
-            const bool autoSize = def.size == Size::Auto;
-            QRect bounds = listed;
-            if (autoSize)
-                bounds.setSize(QSize(TLabel::textWidth(font.font, text), font.lineHeight));
-            this->*def.field.label = addControl<TLabel>(name, bounds, font, autoSize, text);
+            TLabel* label =
+                addControl<TLabel>(name, listed, quarvel::fontFor(def.font), def.size == Size::Auto,
+                                   QString::fromLatin1(def.text));
+            label->fitText();
+            this->*def.field.label = label;
         } else {
             this->*def.field.scrollText =
                 addControl<quarvel::ScrollText>(name, listed, quarvel::fontFor(def.font),
@@ -305,7 +306,9 @@ void TTickerForm::FormShow(QObject*) {
 void TTickerForm::PrepareTicker() {
     dock();
     DisplayInfo();
-    RefreshAutostart();
+    // The entry is written to disk and synced, which the strip's first picture need not
+    // wait for.
+    afterFirstPicture([this] { RefreshAutostart(); });
 }
 
 void TTickerForm::RefreshAutostart() {

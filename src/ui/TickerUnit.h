@@ -53,6 +53,10 @@ struct TickerDependencies {
         };
     std::function<void(const QString& target)> openTarget = quarvel::openWithDesktop;
     bool startTimers = true;
+    // Whether the window's first picture goes out before what it does not need: the labels
+    // the minimum view does not show measure their text after it (until then their boxes
+    // are those of the window definition), and the autostart entry is renewed after it.
+    bool firstPictureFirst = false;
 };
 
 } // namespace quarvel

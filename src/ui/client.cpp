@@ -80,10 +80,13 @@ int run(TApplication& app, const StartupHooks& hooks) {
     app.setWindowIcon(assets::windowIcon());
     installFontSubstitutes();
 
+    // The strip's first picture waits for nothing it does not show.
+    TickerDependencies dependencies = hooks.dependencies;
+    dependencies.firstPictureFirst = true;
     std::unique_ptr<Windows> windows;
     QString failure;
     try {
-        windows = std::make_unique<Windows>(hooks.dependencies);
+        windows = std::make_unique<Windows>(std::move(dependencies));
         if (hooks.windowsCreated)
             hooks.windowsCreated();
     } catch (const std::exception& error) {

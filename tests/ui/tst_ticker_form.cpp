@@ -121,6 +121,33 @@ private slots:
         QCOMPARE(form.Content18->height(), 12);
     }
 
+    // At start the labels below the title strip wait with their measuring until the first
+    // picture is out; from then on every box is what measuring at once gives, the title's
+    // from the start, and nothing stays behind if a caption changed in between.
+    void labelsBelowTheStripMeasureAfterTheFirstPicture() {
+        quarvel::TickerDependencies late = testing::kQuietTicker;
+        late.firstPictureFirst = true;
+        TTickerForm eager(testing::kQuietTicker);
+        TTickerForm form(late);
+        QCOMPARE(form.content1->bounds(), eager.content1->bounds());
+        QCOMPARE(form.yoPrice1->bounds(), QRect(144, 120, 34, 13)); // the definition's box
+        QVERIFY(eager.yoPrice1->bounds() != form.yoPrice1->bounds());
+        for (TTickerForm* each : {&eager, &form}) {
+            each->Content14->setCaption("Order online");
+            each->content1->setCaption("Weekly Prices");
+        }
+        QCOMPARE(form.content1->bounds(), eager.content1->bounds());
+
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.yoPrice1->bounds(), eager.yoPrice1->bounds());
+        for (qsizetype i = 0; i < form.controls().size(); ++i)
+            QCOMPARE(form.controls()[i]->bounds(), eager.controls()[i]->bounds());
+        form.Content14->setCaption("Order");
+        eager.Content14->setCaption("Order");
+        QCOMPARE(form.Content14->bounds(), eager.Content14->bounds()); // measured at once now
+    }
+
     void ampersandUnderlinesTheNextLetterAndIsNotDrawn() {
         TTickerForm form(testing::kQuietTicker);
         form.resize(216, 586);
