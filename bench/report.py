@@ -69,11 +69,11 @@ def ratios_text(results, steps, passes):
     add("First paint: ticker / floor", med(results, q, "paint"), med(results, f, "paint"),
         "≤ 1.2")
     add("First paint: ticker / floor on Qt Widgets", med(results, q, "paint"),
-        med(results, "floor-widgets", "paint"), "(for the record)")
+        med(results, "floor-widgets", "paint"), "≤ 1.1")
     if q in steps:
         lines.append(f"  {'Instructions per step: ticker':<46} {steps[q][0]:>6.0f}   target ≤ 40000")
     if f in steps and q in steps:
-        add("Instructions per step: ticker / floor", steps[q][0], steps[f][0], "(for the record)")
+        add("Instructions per step: ticker / floor", steps[q][0], steps[f][0], "≤ 1")
     idle = [float(p[1]) for p in passes if p[0] == "idle"]
     if idle:
         worst = max(abs(t - 20.1) / 20.1 for t in idle)
