@@ -18,9 +18,12 @@ start_virtual_desktop 1280x800 || { echo "compare-steps.sh: $why" >&2; exit 1; }
 
 run() { # run NAME PROGRAM: prints the process id of callgrind running PROGRAM
     local home=$work/$1
-    mkdir -p "$home/data/Quarvel" "$home/config"
+    # A runtime folder each: the second ticker on a display would otherwise hand over to
+    # the first and end.
+    mkdir -p "$home/data/Quarvel" "$home/config" "$home/runtime"
+    chmod 700 "$home/runtime"
     cp "$root/examples/info.txt" "$home/data/Quarvel/info.txt"
-    XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config HOME=$home \
+    XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config HOME=$home XDG_RUNTIME_DIR=$home/runtime \
         valgrind --tool=callgrind --callgrind-out-file="$work/cg.$1" "$2" >/dev/null 2>&1 &
     echo $!
 }

@@ -121,9 +121,10 @@ void ControlSurface::paintControls(QPainter& painter, const QRect& area, qsizety
 
 void ControlSurface::paintEvent(QPaintEvent* event) {
     guarded(this, [&] {
+        // Qt clips the painter to the region being painted already; a clip of its own would
+        // cost every step of the scrolling line its setting up and nothing else.
         QPainter painter(this);
         const QRect area = event->rect();
-        painter.setClipRect(area);
         paintControls(painter, area, m_controls.size());
         if (hasFocus() && m_focused) {
             // Dots over white, seen on any background: the pictures are dark and light.
