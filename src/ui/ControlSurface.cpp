@@ -167,7 +167,7 @@ void ControlSurface::releaseHeld() {
         return;
     guarded(this, [this] {
         for (GraphicControl* control : std::exchange(m_unmeasured, {}))
-            control->measure();
+            control->measureLate();
     });
     for (auto& work : std::exchange(m_afterFirstPicture, {}))
         guarded(this, work);

@@ -31,7 +31,7 @@ public:
         Q_UNUSED(before);
     }
     // Whether `control` is to measure itself later rather than now; the host then calls its
-    // measure() when the time has come. Measuring text loads its font, which a picture
+    // measureLate() when the time has come. Measuring text loads its font, which a picture
     // that does not show the control need not wait for.
     virtual bool measuresLater(GraphicControl* control) {
         Q_UNUSED(control);
@@ -72,7 +72,7 @@ public:
     // Something beneath the control changed inside `area`.
     virtual void backgroundChanged(const QRect& area) { Q_UNUSED(area); }
     // Takes the size it put off taking when its host said it measures later.
-    virtual void measure() {}
+    virtual void measureLate() {}
 
     // How assistive technology sees the control: its role, where QAccessible::NoRole keeps
     // it out of sight (a picture that only decorates), and the name it reads out. Controls

@@ -43,7 +43,7 @@ void TLabel::fitText() {
         setBounds(measured());
 }
 
-void TLabel::measure() {
+void TLabel::measureLate() {
     if (!std::exchange(m_unmeasured, false))
         return;
     setBounds(measured());

@@ -22,9 +22,9 @@ public:
 
     const QString& caption() const { return m_caption; }
     void setCaption(const QString& caption);
-    // An auto-sized label takes the size of its text: now, or when its host calls measure().
+    // An auto-sized label takes the size of its text: now, or when its host calls measureLate().
     void fitText();
-    void measure() override;
+    void measureLate() override;
     bool autoSize() const { return m_autoSize; }
     const quarvel::FontSpec& font() const { return m_font; }
 
