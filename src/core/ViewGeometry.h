@@ -26,10 +26,15 @@ struct PrimaryScreen {
     // The bottom of the work area, wherever the work area begins: a bar at the top of the
     // screen leaves the strip standing on the screen's bottom, not floating above it.
     int dockLine() const { return y + workAreaTop + workAreaHeight; }
+    // The top of the work area: the highest a strip that the program moves up may stand.
+    int ceiling() const { return y + workAreaTop; }
     int right() const { return x + width; }
 };
 
-// Right edge on the screen's right edge, bottom edge on the dock line; size unchanged.
+// Right edge on the screen's right edge, bottom edge on the dock line; size unchanged. A
+// strip taller than the work area stands on the work area's top instead: its title strip,
+// the one hold there is on it and where its menu opens, stays in sight, and what does not
+// fit reaches below the dock line.
 Position docked(int width, int height, const PrimaryScreen& screen);
 
 struct Switch {
@@ -43,7 +48,9 @@ struct Switch {
 // overlapping by one row). The window counts as showing the full view exactly when it
 // is taller than the title. A strip that stood on the dock line keeps standing on it;
 // otherwise the minimum view shrinks towards its top edge and the full view grows down
-// from it, unless that would reach below the dock line. No lower bound for the top.
+// from it, unless that would reach below the dock line. A full view moved up onto the dock
+// line that is taller than the work area stands on the work area's top instead (as docked
+// does), and counts as docked when it goes back to the minimum view.
 Switch toggled(int top, int height, const PrimaryScreen& screen, int titleHeight, int bodyHeight);
 
 // Whether the strip stands where docking puts it, in whichever view.

@@ -21,6 +21,7 @@
 #include "Unit1.h"
 #include "ViewGeometry.h"
 #include "WindowMove.h"
+#include "WindowPlace.h"
 #include "WindowState.h"
 #include "assets.h"
 #include "content.h"
@@ -241,8 +242,7 @@ void TTickerForm::bindEvents() {
     Image5->setAccessibleName(QStringLiteral("Menu"));
     Image5->OnPress = [this](GraphicControl*) {
         QMetaObject::invokeMethod(
-            this, [this] { guarded(this, [&] { openMenuAt(menuBesideButton()); }); },
-            Qt::QueuedConnection);
+            this, [this] { guarded(this, [&] { openMenuBesideButton(); }); }, Qt::QueuedConnection);
     };
     // The headings are drawn in the heading font; to assistive technology they are headings.
     for (TLabel* heading : {content2, Label1, Label14})
@@ -294,6 +294,7 @@ void TTickerForm::showEvent(QShowEvent* event) {
         return;
     // Stays on top, so on every workspace too; asked for before the window is mapped.
     quarvel::keepOnAllDesktops(windowHandle());
+    quarvel::keepPlaceTrue(windowHandle());
     quarvel::refuseKeyboardUntilManaged(windowHandle(), this, [this] { acceptKeyboard(); });
     holdSize(size());
     guarded(this, [this] { FormShow(this); });
@@ -450,6 +451,7 @@ quarvel::view::PrimaryScreen TTickerForm::primaryScreen() {
 void TTickerForm::dock() {
     const auto at = quarvel::view::docked(width(), height(), primaryScreen());
     move(at.left, at.top);
+    quarvel::standDocked(windowHandle());
     m_wantedPlace = QPoint(at.left, at.top);
     m_docked = true;
     m_screenChanged = false;
@@ -557,6 +559,8 @@ void TTickerForm::ToggleView() {
     move(x(), next.top);
     m_wantedPlace = QPoint(x(), next.top);
     m_docked = quarvel::view::isDocked(geometry(), screen);
+    if (m_docked)
+        quarvel::standDocked(windowHandle());
     FullView1->setText(next.fullView ? kMinimumViewCaption : kFullViewCaption);
 }
 
@@ -640,13 +644,13 @@ void TTickerForm::keyPressEvent(QKeyEvent* event) {
     if (key == Qt::Key_Escape) {
         quarvel::giveFocusBack(windowHandle());
     } else if (key == Qt::Key_Menu || (key == Qt::Key_F10 && shift)) {
-        guarded(this, [this] { openMenuAt(menuBesideButton()); });
+        guarded(this, [this] { openMenuBesideButton(); });
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
         // The control that has the keyboard does what a click on it does; the menu button
         // opens the menu beside itself, as its press does.
         GraphicControl* control = focusedControl();
         if (control == Image5)
-            guarded(this, [this] { openMenuAt(menuBesideButton()); });
+            guarded(this, [this] { openMenuBesideButton(); });
         else if (control && control->OnClick)
             guarded(this, [control] { control->OnClick(control); });
     } else if (key == Qt::Key_Down || key == Qt::Key_Right) {
@@ -689,6 +693,17 @@ void TTickerForm::changeEvent(QEvent* event) {
 void TTickerForm::Image5Click(GraphicControl*) {
     // At the pointer as it is now, not where the click was.
     openMenuAt(QCursor::pos());
+}
+
+void TTickerForm::openMenuBesideButton() {
+    // Opened without the mouse, the menu starts on its first item, as a menu opened from
+    // the keyboard does: the keyboard is on something, and a screen reader says what. Set
+    // once the menu shows, from inside its own loop: opening it clears the choice.
+    QTimer::singleShot(0, PopupMenu1, [menu = PopupMenu1] {
+        if (menu->isVisible() && !menu->activeAction() && !menu->actions().isEmpty())
+            menu->setActiveAction(menu->actions().first());
+    });
+    openMenuAt(menuBesideButton());
 }
 
 void TTickerForm::openMenuAt(QPoint at) {

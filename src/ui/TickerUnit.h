@@ -148,6 +148,7 @@ public:
     // Opens PopupMenu1 with its top-left corner at `at` (screen coordinates) and runs the
     // command picked, once it has closed.
     void openMenuAt(QPoint at);
+    void openMenuBesideButton();
     // Says on standard error how a check went, when that differs from the last one.
     void tellOutcome(const quarvel::DownloadResult& result);
     // A later start of the program asked for this ticker: it comes above the other windows,

@@ -4,6 +4,7 @@
 #include <QRect>
 
 #include <functional>
+#include <optional>
 
 class QObject;
 class QWindow;
@@ -44,6 +45,10 @@ WorkAreas workAreas();
 // Qt's own idea of the work areas: each screen's available geometry. What workAreas() gives
 // where the platform tells nothing better.
 WorkAreas screenWorkAreas();
+
+// The same work areas in the display server's own pixels, which a scale that is not a whole
+// number makes finer than Qt's; none where the program does not talk to the server itself.
+std::optional<WorkAreas> workAreasInDisplayPixels();
 
 // Calls `changed` whenever the work areas may have changed in ways Qt's screens do not
 // tell: a dock window reserves more or less of the screen, comes or goes. Stops with

@@ -18,6 +18,11 @@ WorkAreas workAreas() {
     return screenWorkAreas();
 }
 
+// Qt's pixels are all the program sees.
+std::optional<WorkAreas> workAreasInDisplayPixels() {
+    return std::nullopt;
+}
+
 // Changes reach Qt's screens, which the caller follows already.
 void watchWorkAreas(QObject*, std::function<void()>) {}
 

@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "WorkArea.h"
@@ -115,7 +116,8 @@ QList<uint32_t> managersWorkAreasPerMonitor(xcb_connection_t* c, xcb_window_t ro
 }
 
 // From the server's pixels to Qt's: a screen's top-left corner is the same in both, its
-// size is divided by the screen's device pixel ratio.
+// size is divided by the screen's device pixel ratio and rounded, as Qt rounds the screen's
+// own size, so that an edge shared with the screen comes out where Qt has the screen's.
 QRect toQt(const QRect& native, const QRect& monitor) {
     for (const QScreen* screen : QGuiApplication::screens()) {
         if (screen->geometry().topLeft() != monitor.topLeft())
@@ -123,9 +125,8 @@ QRect toQt(const QRect& native, const QRect& monitor) {
         const qreal ratio = screen->devicePixelRatio();
         if (ratio == 1.0)
             return native;
-        const QPointF offset = QPointF(native.topLeft() - monitor.topLeft()) / ratio;
-        return QRectF(QPointF(monitor.topLeft()) + offset, QSizeF(native.size()) / ratio)
-            .toAlignedRect();
+        const QPoint offset = (QPointF(native.topLeft() - monitor.topLeft()) / ratio).toPoint();
+        return QRect(monitor.topLeft() + offset, (QSizeF(native.size()) / ratio).toSize());
     }
     return native;
 }
@@ -242,7 +243,8 @@ const char* const kWatchName = "quarvel-work-area-watch";
 
 namespace quarvel {
 
-WorkAreas workAreas() {
+namespace {
+WorkAreas readWorkAreas(bool inQtPixels) {
     xcb_connection_t* c = connection();
     if (!c)
         return screenWorkAreas();
@@ -286,15 +288,29 @@ WorkAreas workAreas() {
             if (i == primary && all.size() > 1 && perMonitor.isEmpty())
                 area = desktop::boundedByUnexplained(area, managers, explained);
         }
+        const auto inPixels = [&](const QRect& rect) {
+            return inQtPixels ? toQt(rect, monitor) : rect;
+        };
         if (i == primary) {
-            areas.primaryScreen = toQt(monitor, monitor);
-            areas.primaryWorkArea = toQt(area, monitor);
+            areas.primaryScreen = inPixels(monitor);
+            areas.primaryWorkArea = inPixels(area);
             areas.all.prepend(areas.primaryWorkArea);
         } else {
-            areas.all.append(toQt(area, monitor));
+            areas.all.append(inPixels(area));
         }
     }
     return areas;
+}
+} // namespace
+
+WorkAreas workAreas() {
+    return readWorkAreas(true);
+}
+
+std::optional<WorkAreas> workAreasInDisplayPixels() {
+    if (!connection())
+        return std::nullopt;
+    return readWorkAreas(false);
 }
 
 void watchWorkAreas(QObject* context, std::function<void()> changed) {

@@ -33,8 +33,13 @@ private slots:
         QTest::addColumn<Position>("expected");
         QTest::newRow("as created") << QPoint(0, 0) << 40 << 738 << 0 << Position{808, 698};
         QTest::newRow("full view") << QPoint(0, 0) << 586 << 738 << 0 << Position{808, 152};
-        QTest::newRow("work area under 586: top above the screen")
-            << QPoint(0, 0) << 586 << 500 << 0 << Position{808, -86};
+        // Taller than the work area: the title strip stays in it, the body reaches below.
+        QTest::newRow("work area under 586: on the work area's top")
+            << QPoint(0, 0) << 586 << 500 << 0 << Position{808, 0};
+        QTest::newRow("work area under 586 below a bar at the top")
+            << QPoint(0, 0) << 586 << 480 << 32 << Position{808, 32};
+        QTest::newRow("work area under 586, primary below and left of another")
+            << QPoint(-1024, 312) << 586 << 500 << 0 << Position{-216, 312};
         QTest::newRow("primary right of a 1280 px screen")
             << QPoint(1280, 0) << 40 << 738 << 0 << Position{2088, 698};
         QTest::newRow("primary below and left of another")
@@ -96,7 +101,16 @@ private slots:
             {"one pixel too low: moves up", d - 585, 41, d, 586, d - 586, true},
             {"work area changed: the minimum view stays at the top", d - 586, 586, d - 30, 41,
              d - 586, false},
-            {"work area under 586: top above the screen", 460, 40, 500, 586, -86, true},
+            // A work area less tall than the full view (a small or high-density screen): the
+            // full view stands on the work area's top, and goes back onto the dock line.
+            {"work area under 586: the full view on the work area's top", 460, 40, 500, 586, 0,
+             true},
+            {"work area under 586: back to the minimum view on the dock line", 0, 586, 500, 41, 459,
+             false},
+            {"work area under 586, moved above it by hand: the full view on its top", -30, 41, 500,
+             586, 0, true},
+            {"work area under 586, moved up by hand: shrinks to its top", -30, 586, 500, 41, -30,
+             false},
         };
         // The same arithmetic wherever the primary screen stands, shifted by its origin, and
         // below a bar at the top, shifted by the bar: the dock line is the work area's bottom.
@@ -125,26 +139,34 @@ private slots:
         QTest::addColumn<QRect>("strip");
         QTest::addColumn<int>("barOnTop");
         QTest::addColumn<bool>("docked");
-        QTest::newRow("as created") << QRect(808, 698, 216, 40) << 0 << true;
-        QTest::newRow("minimum view") << QRect(808, 697, 216, 41) << 0 << true;
-        QTest::newRow("full view") << QRect(808, 152, 216, 586) << 0 << true;
-        QTest::newRow("one pixel left") << QRect(807, 698, 216, 40) << 0 << false;
-        QTest::newRow("one pixel up") << QRect(808, 697, 216, 40) << 0 << false;
+        QTest::addColumn<int>("workArea");
+        QTest::newRow("as created") << QRect(808, 698, 216, 40) << 0 << true << 738;
+        QTest::newRow("minimum view") << QRect(808, 697, 216, 41) << 0 << true << 738;
+        QTest::newRow("full view") << QRect(808, 152, 216, 586) << 0 << true << 738;
+        QTest::newRow("one pixel left") << QRect(807, 698, 216, 40) << 0 << false << 738;
+        QTest::newRow("one pixel up") << QRect(808, 697, 216, 40) << 0 << false << 738;
         QTest::newRow("on the screen's bottom, below the dock line")
-            << QRect(808, 728, 216, 40) << 0 << false;
+            << QRect(808, 728, 216, 40) << 0 << false << 738;
         QTest::newRow("in the corner of the screen left of the primary")
-            << QRect(808 - 1280, 698, 216, 40) << 0 << false;
+            << QRect(808 - 1280, 698, 216, 40) << 0 << false << 738;
         QTest::newRow("bar at the top: on the screen's bottom")
-            << QRect(808, 728, 216, 40) << 30 << true;
-        QTest::newRow("bar at the top: full view") << QRect(808, 182, 216, 586) << 30 << true;
+            << QRect(808, 728, 216, 40) << 30 << true << 738;
+        QTest::newRow("bar at the top: full view")
+            << QRect(808, 182, 216, 586) << 30 << true << 738;
         QTest::newRow("bar at the top: where a work-area height would put it")
-            << QRect(808, 698, 216, 40) << 30 << false;
+            << QRect(808, 698, 216, 40) << 30 << false << 738;
+        // A work area of 500 below a bar of 30: the full view stands on its top.
+        QTest::newRow("taller than the work area: on its top")
+            << QRect(808, 30, 216, 586) << 30 << true << 500;
+        QTest::newRow("taller than the work area: bottom on the dock line, top above it")
+            << QRect(808, -56, 216, 586) << 30 << false << 500;
     }
     void tellsADockedStripFromAMovedOne() {
         QFETCH(QRect, strip);
         QFETCH(int, barOnTop);
         QFETCH(bool, docked);
-        QCOMPARE(isDocked(strip, screenAt(QPoint(0, 0), 738, 1024, barOnTop)), docked);
+        QFETCH(int, workArea);
+        QCOMPARE(isDocked(strip, screenAt(QPoint(0, 0), workArea, 1024, barOnTop)), docked);
     }
 
     void findsTheTitleStripWithinReach_data() {

@@ -382,11 +382,17 @@ private slots:
         for (const auto& [key, modifiers] :
              {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
             QRect menu;
-            whileTheMenuIsOpen([&](QMenu* open) { menu = open->geometry(); });
+            QAction* active = nullptr;
+            whileTheMenuIsOpen([&](QMenu* open) {
+                menu = open->geometry();
+                active = open->activeAction();
+            });
             QTest::keyClick(&form, key, modifiers);
             QTRY_VERIFY(!menu.isNull());
             QCOMPARE(menu.topLeft(),
                      form.mapToGlobal(form.Image5->bounds().bottomLeft()) + QPoint(0, 1));
+            // Opened from the keyboard, it starts on its first item.
+            QCOMPARE(active, form.FullView1);
         }
     }
 

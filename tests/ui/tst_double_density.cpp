@@ -1,5 +1,7 @@
 // The strip on a screen of device pixel ratio 2: the pictures come from the set drawn with
 // twice the pixels, and the scrolling line is drawn at the screen's own density.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "StraightLine.h"
@@ -87,6 +89,21 @@ private slots:
                 qPrintable(
                     QString("row %1: #%2 beside the edge").arg(y).arg(flag.pixel(2, y), 0, 16)));
         }
+    }
+
+    void aFullViewTallerThanTheScreenKeepsItsTitleInSight() {
+        // The screen's 600 device rows are 300 here: the full view does not fit.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(area.height() < 586);
+        const int right = area.right() + 1 - 216;
+        TTickerForm form(testing::kQuietTicker);
+        form.show();
+        form.ToggleView();
+        QCOMPARE(form.geometry(), QRect(right, area.top(), 216, 586));
+        QVERIFY(form.docked());
+        form.ToggleView(); // back onto the dock line
+        QCOMPARE(form.geometry(), QRect(right, area.bottom() + 1 - 41, 216, 41));
+        QVERIFY(form.docked());
     }
 
     void theScrollingLineIsDrawnAtTheScreensDensity_data() {

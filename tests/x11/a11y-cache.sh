@@ -40,9 +40,9 @@ check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
 wait_for tree_has "|Weekly Prices|" || bail "the strip's headline was not read: $(atspi tree 2>&1 | head -n 3)"
 
 # --- read in the minimum view; the full view from the menu ------------------------------------
-# The menu button's action and the menu's first item, as a keyboard user reaches them.
+# The menu button's action and the menu's first item, on which the menu opens.
 export -f wait_for menu_open menu_geometry
-lines=$(held "/usr/bin/python3 '$a11y_py' press Menu && wait_for menu_open && xdotool key Down Return")
+lines=$(held "/usr/bin/python3 '$a11y_py' press Menu && wait_for menu_open && xdotool key Return")
 check "the listener read the strip and heard the switch" "41" "$(wc -l <<<"$lines")"
 check "Full View opens the full view" "808 182 216 586" "$(settle "808 182 216 586")"
 check "after the switch the client holds every child as showing and visible" "41" \

@@ -3,9 +3,12 @@
 has pyatspi.
 
   a11y.py tree            one line per child of the strip: role|name|showing|x y w h
+  a11y.py window          the strip's own box on the screen: x y w h
   a11y.py press NAME      runs the press action of the strip's child named NAME
   a11y.py focus KEY...    presses KEY... (xdotool) and prints what takes the focus then:
                           role|name|its parent's role|the names of the parent's children
+  a11y.py focus --press NAME
+                          the same after the press action of the strip's child NAME
   a11y.py held COMMAND... reads the strip once, runs COMMAND, and then, as a caching client
                           (a screen reader) does, learns of changes only from the events
                           that follow; prints per child what it holds then and what a fresh
@@ -62,6 +65,15 @@ def tree():
     return 0
 
 
+def window_box():
+    window = strip()
+    if window is None:
+        return 1
+    box = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    print("%d %d %d %d" % (box.x, box.y, box.width, box.height))
+    return 0
+
+
 def press(name):
     window = strip()
     if window is None:
@@ -92,8 +104,11 @@ def focus(keys):
                                       parent.getRoleName() if parent else "", items))
         pyatspi.Registry.stop()
 
-    def press():
-        subprocess.run(["xdotool", "key"] + keys, check=False)
+    def act():
+        if keys[0] == "--press":
+            press(keys[1])
+        else:
+            subprocess.run(["xdotool", "key"] + keys, check=False)
         return False
 
     def give_up():
@@ -102,7 +117,7 @@ def focus(keys):
 
     pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
     # The program learns of a new listener over the bus; give it a moment.
-    GLib.timeout_add(700, press)
+    GLib.timeout_add(700, act)
     GLib.timeout_add(8000, give_up)
     pyatspi.Registry.start()
     pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
@@ -203,6 +218,8 @@ def main(argv):
     try:
         if argv[1:] == ["tree"]:
             return tree()
+        if argv[1:] == ["window"]:
+            return window_box()
         if len(argv) == 3 and argv[1] == "press":
             return press(argv[2])
         if len(argv) >= 3 and argv[1] == "focus":

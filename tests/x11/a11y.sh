@@ -39,7 +39,8 @@ serve_info
 
 # --- the strip, read ----------------------------------------------------------------------------
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$quarvel" >"$here/quarvel.log" 2>&1 &
-pids+=($!)
+ticker=$!
+pids+=($ticker)
 wait_for strip_shown || bail "the strip did not appear"
 check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
 # About a second after start the served file is fetched and shown.
@@ -75,13 +76,12 @@ for step in 1 2 3 4; do xdotool mousemove 988 $((738 - 100 * step)); sleep 0.05;
 xdotool mouseup 1
 check "the strip was dragged up" "808 328 216 40" "$(settle "808 328 216 40")"
 xdotool mousemove 200 600 # the pointer far from the strip
-check "the menu button's press action is taken" "0" "$(atspi press Menu; echo $?)"
+check "the menu button's press action opens the menu on its first item, as a screen reader hears" \
+    "menu item|Full View|popup menu|Full View,Check for new info,,Settings,Show log,Exit" \
+    "$(atspi focus --press Menu | head -n 1)"
 wait_for menu_open
 check "the menu opens below the button, not at the pointer" "+810+347" \
     "$(menu_geometry | cut -d+ -f2- | sed 's/^/+/')"
-check "a screen reader hears the menu's first item, in the menu" \
-    "menu item|Full View|popup menu|Full View,Check for new info,,Settings,Show log,Exit" \
-    "$(atspi focus Down | head -n 1)"
 xdotool key Return
 wait_for menu_closed
 check "Full View opens the full view, standing on the dock line" "808 182 216 586" \
@@ -104,11 +104,47 @@ check "each link opens its own target" "https://www.quarvel.example/delivery" \
 # --- back to the minimum view -----------------------------------------------------------------------
 atspi press Menu >/dev/null
 wait_for menu_open
-xdotool key Down Return
+xdotool key Return
 wait_for menu_closed
 check "Minimum View returns to the title strip, docked" "808 727 216 41" "$(settle "808 727 216 41")"
 tree=$(atspi tree)
 check "after the switch only the title strip shows again" "3" \
     "$(awk -F'|' '$3 == "showing"' <<<"$tree" | wc -l)"
+
+# --- fresh starts: where the strip stands, for the X server and for a screen reader -----------
+# The window manager frames the strip and places the frame after mapping it; what the program
+# takes for its place (what a screen reader is told, where the menu opens beside its button)
+# must be where the X server has it, from the first showing on, at either scale.
+kill "$ticker"
+wait "$ticker" 2>/dev/null
+wait_for sh -c '! xdotool search --onlyvisible --name "^Quarvel\$" | grep -q .'
+told() { atspi window 2>/dev/null; }
+for start in 1 2 3 4 5 6 7 8 9 10; do
+    scale=$((2 - start % 2))
+    QT_SCALE_FACTOR=$scale QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$quarvel" >>"$here/quarvel.log" 2>&1 &
+    ticker=$!
+    pids+=($ticker)
+    wait_for strip_shown || bail "start $start: the strip did not appear"
+    docked_at="$((1024 - 216 * scale)) $((768 - 40 * scale)) $((216 * scale)) $((40 * scale))"
+    settle "$docked_at" >/dev/null
+    wait_for told
+    check "start $start at scale $scale: a screen reader is told where the X server has the strip" \
+        "$(geometry)" "$(settle_on told "$(geometry)")"
+    xdotool mousemove 200 600
+    atspi press Menu >/dev/null
+    wait_for menu_open
+    # Above the button of the docked strip: left-aligned with it, its bottom on the button's top.
+    menu=$(menu_geometry)
+    read -r x y _ <<<"$(geometry)"
+    check "start $start at scale $scale: the menu opens beside the button" \
+        "left $((x + 2 * scale)), bottom $((y + scale))" \
+        "$(sed 's/^\([0-9]*\)x\([0-9]*\)+\(-\?[0-9]*\)+\(-\?[0-9]*\)$/left \3, bottom \2 \4/' <<<"$menu" |
+            awk '{ print $1, $2, $3, $4 + $5 }')"
+    xdotool key Escape
+    wait_for menu_closed
+    kill "$ticker"
+    wait "$ticker" 2>/dev/null
+    wait_for sh -c '! xdotool search --onlyvisible --name "^Quarvel\$" | grep -q .'
+done
 
 finish

@@ -1,0 +1,11 @@
+#include "WindowPlace.h"
+
+namespace quarvel {
+
+// The platform tells Qt itself; there is nothing to read behind its back.
+void keepPlaceTrue(QWindow*) {}
+
+// Qt's pixels are all the program sees; where the platform rounds, it rounds.
+void standDocked(QWindow*) {}
+
+} // namespace quarvel
