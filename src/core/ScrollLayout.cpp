@@ -22,6 +22,10 @@ int lineLeft(int textWidth, int step, int areaWidth, int steps) {
     return static_cast<int>(roundHalfEven(span * (steps - step), steps)) - textWidth;
 }
 
+int mirrored(int left, int width, int areaWidth) {
+    return areaWidth - left - width;
+}
+
 int blockTop(int lineCount, int lineHeight, int areaHeight) {
     const int blockHeight = lineCount * lineHeight;
     return blockHeight <= areaHeight ? (areaHeight - blockHeight) / 2 : 0;

@@ -19,6 +19,12 @@ long long roundHalfEven(long long num, long long den);
 // X(0) = W puts the text just beyond the right edge, X(S) = -Wt just beyond the left.
 int lineLeft(int textWidth, int step, int areaWidth = kAreaWidth, int steps = kSteps);
 
+// The left edge of a box `width` wide at `left` seen in a mirror: the line of a right-to-left
+// paragraph runs the pass the other way, entering at the left edge and leaving at the right,
+// so that its start comes first. At every step it stands where the mirror puts a
+// left-to-right line of the same width: X'(s) = W - Wt - X(s), from -Wt at step 0 to W at S.
+int mirrored(int left, int width, int areaWidth = kAreaWidth);
+
 // Half way through a pass every line, whatever its width, stands in the middle of the area:
 // X(S / 2) + Wt / 2 = W / 2.
 inline constexpr int kCentredStep = kSteps / 2;

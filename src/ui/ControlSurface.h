@@ -72,6 +72,7 @@ private:
     void paintBeneath(const GraphicControl* control, QPainter& painter, const QRect& area) override;
     void accessibleNameChanged(const GraphicControl* control, const QString& before) override;
     bool measuresLater(GraphicControl* control) override;
+    int surfaceWidth() const override { return width(); }
     void releaseHeld();
     // Paints the controls before `end` that overlap `area`, over what shows beneath them.
     void paintControls(QPainter& painter, const QRect& area, qsizetype end);

@@ -6,6 +6,7 @@
 #include <Qt>
 
 #include <functional>
+#include <limits>
 
 class QPainter;
 
@@ -37,6 +38,9 @@ public:
         Q_UNUSED(control);
         return false;
     }
+    // The width of the widget the controls are drawn on: whatever lies beyond it is never
+    // seen, so a text that starts at the right places its start at this edge at the latest.
+    virtual int surfaceWidth() const { return std::numeric_limits<int>::max(); }
 };
 
 class GraphicControl;

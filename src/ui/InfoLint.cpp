@@ -167,10 +167,15 @@ void checkFit(TTickerForm& form, const std::map<QByteArray, int>& lineOf,
                                  .arg(need - label->width())
                                  .arg(need)});
         } else if (label->bounds().left() + need > kWindowWidth) {
+            // A right-to-left text starts at the window's edge and loses its end at the left.
+            const QString message =
+                label->isRightToLeft()
+                    ? QStringLiteral("%1 is cut off at its left end, since it starts at the "
+                                     "window's edge: %2 of %3 pixels do not fit")
+                    : QStringLiteral("%1 is cut off at the window's edge: %2 of %3 pixels "
+                                     "do not fit");
             findings.append({at->second, Level::Warning,
-                             QStringLiteral("%1 is cut off at the window's edge: %2 of %3 pixels "
-                                            "do not fit")
-                                 .arg(QString::fromLatin1(key))
+                             message.arg(QString::fromLatin1(key))
                                  .arg(label->bounds().left() + need - kWindowWidth)
                                  .arg(need)});
         }

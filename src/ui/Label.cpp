@@ -3,23 +3,34 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <utility>
 
 TLabel::TLabel(quarvel::ControlHost& host, QString name, const QRect& bounds,
                const quarvel::FontSpec& font, bool autoSize, const QString& caption)
     : GraphicControl(host, std::move(name), bounds), m_font(font), m_autoSize(autoSize),
-      m_caption(caption) {
+      m_caption(caption), m_rightToLeft(withoutAmpersands(caption).isRightToLeft()) {
     setAccessibleRole(QAccessible::StaticText);
 }
 
 QString TLabel::withoutAmpersands(const QString& text) {
+    QList<qsizetype> underlined;
+    return withoutAmpersands(text, underlined);
+}
+
+QString TLabel::withoutAmpersands(const QString& text, QList<qsizetype>& underlined) {
+    underlined.clear();
     if (!text.contains(u'&'))
         return text;
     QString shown;
     shown.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == u'&' && ++i == text.size())
-            break; // a last lone "&" draws nothing
+        if (text.at(i) == u'&') {
+            if (++i == text.size())
+                break; // a last lone "&" draws nothing
+            if (text.at(i) != u'&')
+                underlined.append(shown.size());
+        }
         shown.append(text.at(i));
     }
     return shown;
@@ -56,6 +67,7 @@ void TLabel::setCaption(const QString& caption) {
     // A new size invalidates the old box; the new box is invalidated below either way.
     const QString before = accessibleName();
     m_caption = caption;
+    m_rightToLeft = withoutAmpersands(caption).isRightToLeft();
     fitText();
     invalidate();
     accessibleNameChanged(before);
@@ -67,5 +79,20 @@ void TLabel::paint(QPainter& painter) {
     painter.setFont(m_font.font);
     painter.setPen(m_font.colour);
     // Without Qt::TextDontClip the painter clips to the box whenever the text overflows it.
-    painter.drawText(bounds(), kTextFlags, m_caption);
+    if (!m_rightToLeft) {
+        painter.drawText(bounds(), kTextFlags, m_caption);
+        return;
+    }
+    // The paragraph is right to left: the painter lays it out so, and the left alignment
+    // becomes the right. A box that reaches past the surface's right edge (an auto-sized
+    // label with a long text) has its start at that edge, so that what is cut off is the
+    // end, at the box's left edge, as it is for a left-to-right text at its right.
+    QRect box = bounds();
+    box.setRight(std::min(box.right(), host().surfaceWidth() - 1));
+    if (box.isEmpty())
+        return;
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    painter.setLayoutDirection(Qt::RightToLeft);
+    painter.drawText(box, kTextFlags, m_caption);
+    painter.setLayoutDirection(direction);
 }

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,30 @@
 #include "ScrollLayout.h"
 
 namespace quarvel {
+namespace {
+
+// Whether the bidirectional rules can draw any character of `text` elsewhere than in its
+// stored order from left to right: only letters of right-to-left scripts, Arabic digits and
+// the controls that open a right-to-left level can. A text without them reads as stored.
+bool reordersInBidi(const QString& text) {
+    for (const char32_t c : QStringView(text).toUcs4()) {
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 ScrollText::ScrollText(ControlHost& host, QString name, const QRect& bounds, const FontSpec& font,
                        const QStringList& lines)
@@ -38,13 +63,46 @@ void ScrollText::measure() {
     m_layout.clear();
     bool bold = false; // every frame starts regular; the style runs on from line to line
     int top = scroll::blockTop(static_cast<int>(m_lines.size()), m_lineHeight, height());
+    QTextCharFormat boldFormat;
+    boldFormat.setFontWeight(QFont::Bold);
+    QTextCharFormat underlineFormat;
+    underlineFormat.setFontUnderline(true);
     for (const QString& text : std::as_const(m_lines)) {
         m_textWidth = std::max(m_textWidth, metrics.horizontalAdvance(text));
         Line line;
+        // The text as drawn, with its bold parts and the letters "&" underlines.
+        QString shown;
+        QList<QTextLayout::FormatRange> formats;
         for (const auto& run : scroll::splitBoldRuns(text, bold)) {
             const int width = TLabel::textWidth(run.bold ? m_boldFont : m_font.font, run.text);
             line.segments.append({run.text, run.bold, width});
             line.drawnWidth += width;
+            const int start = static_cast<int>(shown.size());
+            QList<qsizetype> underlined;
+            shown += TLabel::withoutAmpersands(run.text, underlined);
+            if (run.bold)
+                formats.append({start, static_cast<int>(shown.size()) - start, boldFormat});
+            for (const qsizetype at : underlined)
+                formats.append({start + static_cast<int>(at), 1, underlineFormat});
+        }
+        line.rightToLeft = shown.isRightToLeft();
+        if (reordersInBidi(shown)) {
+            // Laid out once, here; a step only draws the glyphs it keeps.
+            auto paragraph = std::make_shared<QTextLayout>(shown, m_font.font);
+            QTextOption option;
+            option.setTextDirection(line.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            option.setWrapMode(QTextOption::NoWrap);
+            option.setFlags(QTextOption::IncludeTrailingSpaces);
+            option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+            paragraph->setTextOption(option);
+            paragraph->setFormats(formats);
+            paragraph->setCacheEnabled(true);
+            paragraph->beginLayout();
+            QTextLine only = paragraph->createLine();
+            only.setPosition(QPointF(0, 0));
+            paragraph->endLayout();
+            line.drawnWidth = qRound(only.naturalTextWidth());
+            line.paragraph = std::move(paragraph);
         }
         line.top = top;
         top += m_lineHeight;
@@ -238,7 +296,6 @@ void ScrollText::paint(QPainter& painter) {
 
 void ScrollText::drawFrame(QPainter& painter, QPoint origin, int step) {
     const qreal ratio = painter.device()->devicePixelRatio();
-    const int left = scroll::lineLeft(m_textWidth, step, width());
     if (ratio != std::round(ratio)) {
         // The area's edges fall between device pixels, where no kept picture would line up
         // with the window's own: what lies beneath and the text are drawn straight in.
@@ -247,23 +304,33 @@ void ScrollText::drawFrame(QPainter& painter, QPoint origin, int step) {
         host().paintBeneath(this, painter, bounds());
         painter.restore();
         for (const Line& line : std::as_const(m_layout))
-            drawLine(painter, origin, line, QPoint(left, line.top), false);
+            drawLine(painter, origin, line, step, false);
         return;
     }
     prepare(ratio);
     painter.drawPixmap(origin, m_background);
     for (const Line& line : std::as_const(m_layout))
-        drawLine(painter, origin, line, QPoint(left, line.top), true);
+        drawLine(painter, origin, line, step, true);
 }
 
-// `at` is the top-left corner of the line's box inside the area.
-void ScrollText::drawLine(QPainter& painter, QPoint origin, const Line& line, QPoint at,
+ScrollText::Place ScrollText::placeAt(const Line& line, int step) const {
+    const int left = scroll::lineLeft(m_textWidth, step, width());
+    const int run = scroll::runLeft(left, m_textWidth, line.drawnWidth);
+    if (!line.rightToLeft)
+        return {left, run};
+    // The mirror image of the whole left-to-right frame: the box and the run in it.
+    return {scroll::mirrored(left, m_textWidth, width()),
+            scroll::mirrored(run, line.drawnWidth, width())};
+}
+
+void ScrollText::drawLine(QPainter& painter, QPoint origin, const Line& line, int step,
                           bool fromPicture) const {
-    const bool overlaps = at.x() < width() && at.x() + m_textWidth > 0 && at.y() < height() &&
-                          at.y() + m_lineHeight > 0;
+    const Place place = placeAt(line, step);
+    const bool overlaps = place.box < width() && place.box + m_textWidth > 0 &&
+                          line.top < height() && line.top + m_lineHeight > 0;
     if (!overlaps)
         return;
-    const QPoint run(scroll::runLeft(at.x(), m_textWidth, line.drawnWidth), at.y());
+    const QPoint run(place.run, line.top);
     if (fromPicture && !line.perStep) {
         if (!line.picture.isNull())
             drawSlice(painter, origin, line, run);
@@ -294,6 +361,10 @@ void ScrollText::drawSlice(QPainter& painter, QPoint origin, const Line& line, Q
 
 void ScrollText::drawSegments(QPainter& painter, const Line& line, int x, int top) const {
     painter.setPen(m_font.colour);
+    if (line.paragraph) {
+        line.paragraph->draw(&painter, QPointF(x, top));
+        return;
+    }
     for (const Segment& segment : line.segments) {
         painter.setFont(segment.bold ? m_boldFont : m_font.font);
         painter.drawText(QRect(x, top, segment.width, m_lineHeight),

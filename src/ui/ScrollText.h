@@ -4,14 +4,21 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
+
 #include "Fonts.h"
 #include "GraphicControl.h"
+
+class QTextLayout;
 
 namespace quarvel {
 
 // The scrolling line of the title strip: one line of text entering at the right edge and
 // leaving at the left, a pass of 200 steps at one step every 100 ms, repeated without end.
-// "<b>" and "</b>" switch bold type on and off. Each frame is composed in the window's
+// "<b>" and "</b>" switch bold type on and off. A line is one paragraph under the Unicode
+// bidirectional rules, its bold and regular parts included, in the direction of its own
+// text; a right-to-left one runs the pass mirrored, entering at the left edge and leaving
+// at the right, so that it too shows its start first. Each frame is composed in the window's
 // backing store (what the window shows beneath, kept in a picture, then the visible slice
 // of the line, drawn once into a picture as tall as the area) and put on the screen in one
 // operation. The text is measured only when the lines or the font change, and drawn into
@@ -59,6 +66,10 @@ private:
     };
     struct Line {
         QList<Segment> segments;
+        // The line laid out as one paragraph, where the bidirectional rules place some of
+        // it out of its stored order; else the segments are drawn one after another.
+        std::shared_ptr<const QTextLayout> paragraph;
+        bool rightToLeft = false; // the paragraph's direction
         int drawnWidth = 0;
         int top = 0; // of the line's box in the area
         // Kept for the current device pixel ratio: the line over what lies beneath it, as
@@ -79,6 +90,12 @@ private:
     static constexpr int kMaxPictureWidth = 32000; // device pixels
 
     void measure();
+    // The left edges of the line's box and of its drawn run at `step`, inside the area.
+    struct Place {
+        int box;
+        int run;
+    };
+    Place placeAt(const Line& line, int step) const;
     int frameStep();
     // Keeps what lies beneath the area, and each line drawn over it, for painting on a
     // device of whole-number `ratio`, unless they are kept already.
@@ -89,7 +106,7 @@ private:
     // A frame: what lies beneath the area, then each line at its place for `step`.
     // `origin` is the area's top-left corner on the painter's device.
     void drawFrame(QPainter& painter, QPoint origin, int step);
-    void drawLine(QPainter& painter, QPoint origin, const Line& line, QPoint at,
+    void drawLine(QPainter& painter, QPoint origin, const Line& line, int step,
                   bool fromPicture) const;
     void drawSlice(QPainter& painter, QPoint origin, const Line& line, QPoint at) const;
     void drawSegments(QPainter& painter, const Line& line, int x, int top) const;

@@ -59,6 +59,31 @@ private slots:
         QCOMPARE(lineLeft(textWidth, step), left);
     }
 
+    // A right-to-left line runs the pass the other way: at every step it stands where a
+    // mirror at the area's middle puts the left-to-right line, so it enters at the left
+    // edge start first and leaves at the right.
+    void placesARightToLeftLineInTheMirror_data() {
+        QTest::addColumn<int>("textWidth");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("left");
+        QTest::newRow("600 px, entering beyond the left edge") << 600 << 0 << -600;
+        QTest::newRow("600 px, step 1: 4 px to the right") << 600 << 1 << -596;
+        QTest::newRow("600 px, half way") << 600 << 100 << -200;
+        QTest::newRow("600 px, step 200 gone right") << 600 << 200 << 200;
+        QTest::newRow("600 px, step 201 beyond") << 600 << 201 << 204;
+        QTest::newRow("100 px, step 1: mirror of 198") << 100 << 1 << -98;
+        QTest::newRow("100 px, step 3: mirror of 196") << 100 << 3 << -96;
+        QTest::newRow("100 px, step 5: mirror of 192") << 100 << 5 << -92;
+        QTest::newRow("100 px, step 201: mirror of -102") << 100 << 201 << 202;
+        QTest::newRow("empty, step 150") << 0 << 150 << 150;
+    }
+    void placesARightToLeftLineInTheMirror() {
+        QFETCH(int, textWidth);
+        QFETCH(int, step);
+        QFETCH(int, left);
+        QCOMPARE(mirrored(lineLeft(textWidth, step), textWidth), left);
+    }
+
     void halfWayEveryLineIsCentred_data() {
         QTest::addColumn<int>("textWidth");
         for (int width : {0, 1, 37, 100, 199, 200, 201, 600, 2047})

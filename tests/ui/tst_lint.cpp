@@ -100,6 +100,14 @@ private slots:
         QTest::newRow("headline cut off at the window's edge")
             << QByteArray("[Main]\nContent1=A headline far too long for the strip\n")
             << "F:2: warning: Content1 is cut off at the window's edge:" << false;
+        QTest::newRow("right-to-left headline cut off at its left end")
+            << QByteArray("[Main]\nContent1=\xD7\x9B\xD7\x95\xD7\xaa\xD7\xA8\xD7\xAA "
+                          "\xD7\x90\xD7\xA8\xD7\x95\xD7\x9B\xD7\x94 \xD7\x9E\xD7\x90\xD7\x93 "
+                          "\xD7\x9C\xD7\xA8\xD7\xA6\xD7\x95\xD7\xA2\xD7\x94 "
+                          "\xD7\x94\xD7\x96\xD7\x90\xD7\xAA\n")
+            << "F:2: warning: Content1 is cut off at its left end, since it starts at the "
+               "window's edge:"
+            << false;
         QTest::newRow("lone ampersand") << QByteArray("[Main]\nContent2=Nuts & bolts\n")
                                         << "F:2: warning: Content2: a lone \"&\" underlines \" \" "
                                            "and is not drawn; write \"&&\" for an ampersand"
