@@ -22,6 +22,10 @@ int lineLeft(int textWidth, int step, int areaWidth, int steps) {
     return static_cast<int>(roundHalfEven(span * (steps - step), steps)) - textWidth;
 }
 
+double pixelsPerStep(int textWidth, int areaWidth, int steps) {
+    return (static_cast<double>(textWidth) + areaWidth) / steps;
+}
+
 int blockTop(int lineCount, int lineHeight, int areaHeight) {
     const int blockHeight = lineCount * lineHeight;
     return blockHeight <= areaHeight ? (areaHeight - blockHeight) / 2 : 0;

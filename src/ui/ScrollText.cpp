@@ -39,7 +39,7 @@ void ScrollText::measure() {
     bool bold = false; // every frame starts regular; the style runs on from line to line
     int top = scroll::blockTop(static_cast<int>(m_lines.size()), m_lineHeight, height());
     for (const QString& text : std::as_const(m_lines)) {
-        m_textWidth = std::max(m_textWidth, metrics.horizontalAdvance(text));
+        m_textWidth = std::max(m_textWidth, widthOf(text));
         Line line;
         for (const auto& run : scroll::splitBoldRuns(text, bold)) {
             const int width = TLabel::textWidth(run.bold ? m_boldFont : m_font.font, run.text);
@@ -51,6 +51,10 @@ void ScrollText::measure() {
         m_layout.append(line);
     }
     m_picturesValid = false; // drawn at the first frame, at the ratio of its device
+}
+
+int ScrollText::widthOf(const QString& line) const {
+    return QFontMetrics(m_font.font).horizontalAdvance(line);
 }
 
 void ScrollText::prepare(qreal ratio) {
