@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
 
@@ -58,6 +59,16 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         guarded(this, [this] { FormShow(this); });
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the window as it closes a dialog, and as the close button does: hidden,
+    // with the box as it was.
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm1::FormShow(QObject*) {
