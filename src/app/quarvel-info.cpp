@@ -68,7 +68,8 @@ const char* const kUsage =
     "              edge (in pixels, with the ticker's own fonts), underline a letter for\n"
     "              a lone '&', run bold to the end for an unclosed <b>, not open a\n"
     "              link (only http:, https:, mailto: and www. addresses open), show\n"
-    "              bytes that are not text.\n"
+    "              bytes that are not text, scroll a line too fast to read (more than\n"
+    "              8 pixels a step; it says by how much to shorten it).\n"
     "              One line per finding, FILE:LINE: error|warning: message. Exit code 1\n"
     "              when there is an error (the ticker would ignore the file), else 0.\n"
     "  preview FILE -o OUT.png [--view full|minimum] [--step N]\n"
@@ -76,7 +77,8 @@ const char* const kUsage =
     "              window code, off screen, and write a PNG picture. --view picks the\n"
     "              full view (default) or the minimum view; --step the step of the\n"
     "              scrolling line, 0 to 201 (default 100, where the line is centred).\n"
-    "              Needs no display.\n"
+    "              Says how fast the scrolling line moves, in pixels a step and a\n"
+    "              second. Needs no display.\n"
     "  --help      Show this help.\n"
     "  --version   Show the version, and the info address built into the quarvel\n"
     "              program of the same build.\n"
@@ -88,6 +90,8 @@ const char* const kUsage =
     "always reached directly.\n"
     "\n"
     "Exit codes: 0 success, 1 failure (as each command says), 2 wrong usage.\n";
+
+static_assert(quarvel::scroll::kReadablePixelsPerStep == 8, "the help names the bound");
 
 int usageError(const QString& message) {
     std::fprintf(stderr, "quarvel-info: %s\nTry 'quarvel-info --help'.\n", qPrintable(message));
@@ -364,7 +368,15 @@ int preview(const QStringList& arguments) {
         std::fprintf(stderr, "quarvel-info: %s cannot be written.\n", qPrintable(out));
         return 1;
     }
-    return 0;
+    // What a still picture cannot show: how fast the line goes by.
+    const quarvel::lint::ScrollSpeed speed = quarvel::lint::scrollSpeed(*form.LMDScrollText1);
+    std::printf("The scrolling line is %d pixels wide and moves %s.\n", speed.textWidth,
+                qPrintable(quarvel::lint::speedText(speed)));
+    if (!speed.readable)
+        std::printf("That is too fast to read (at most %d pixels a step): shorten it by about "
+                    "%d characters.\n",
+                    quarvel::scroll::kReadablePixelsPerStep, speed.shortenBy);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 struct Command {

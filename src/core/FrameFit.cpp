@@ -1,5 +1,7 @@
 #include "FrameFit.h"
 
+#include <algorithm>
+
 namespace quarvel::frame {
 
 std::optional<QRect> insideOf(const QRect& outer, const QMargins& frame) {
@@ -11,6 +13,15 @@ std::optional<QRect> insideOf(const QRect& outer, const QMargins& frame) {
     if (across * 2 > outer.width() || down * 2 > outer.height())
         return std::nullopt;
     return outer.marginsRemoved(frame);
+}
+
+QPoint placeWithin(QPoint wanted, QSize size, const QMargins& frame, const QRect& area) {
+    const QRect outer = QRect(wanted, size).marginsAdded(frame);
+    if (area.contains(outer))
+        return wanted;
+    const QPoint centred(area.left() + std::max(0, (area.width() - outer.width()) / 2),
+                         area.top() + std::max(0, (area.height() - outer.height()) / 2));
+    return centred + QPoint(frame.left(), frame.top());
 }
 
 } // namespace quarvel::frame

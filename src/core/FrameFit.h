@@ -17,4 +17,10 @@ namespace quarvel::frame {
 // inside is then the whole box.
 std::optional<QRect> insideOf(const QRect& outer, const QMargins& frame);
 
+// Where to put the inside (of `size`) of a window that will be framed by `frame` when it
+// first shows: at `wanted` when the window with its frame lies within `area`; else with its
+// frame centred in `area`, and where it is larger, with the frame's top-left corner at the
+// area's, so that its title bar and the buttons on it are on the screen.
+QPoint placeWithin(QPoint wanted, QSize size, const QMargins& frame, const QRect& area);
+
 } // namespace quarvel::frame

@@ -26,6 +26,10 @@ int mirrored(int left, int width, int areaWidth) {
     return areaWidth - left - width;
 }
 
+double pixelsPerStep(int textWidth, int areaWidth, int steps) {
+    return (static_cast<double>(textWidth) + areaWidth) / steps;
+}
+
 int blockTop(int lineCount, int lineHeight, int areaHeight) {
     const int blockHeight = lineCount * lineHeight;
     return blockHeight <= areaHeight ? (areaHeight - blockHeight) / 2 : 0;

@@ -25,6 +25,16 @@ int lineLeft(int textWidth, int step, int areaWidth = kAreaWidth, int steps = kS
 // left-to-right line of the same width: X'(s) = W - Wt - X(s), from -Wt at step 0 to W at S.
 int mirrored(int left, int width, int areaWidth = kAreaWidth);
 
+// How far a line Wt pixels wide moves in one step, (Wt + W) / S: every pass takes the same
+// number of steps, so a longer line moves faster.
+double pixelsPerStep(int textWidth, int areaWidth = kAreaWidth, int steps = kSteps);
+
+// The fastest a reader follows the line: 8 pixels a step, 80 a second at ten steps a second,
+// about 13 characters of the window font a second, each in view for 2.5 seconds.
+inline constexpr int kReadablePixelsPerStep = 8;
+// The widest line that moves no faster than that: 8 * S - W.
+inline constexpr int kReadableTextWidth = kReadablePixelsPerStep * kSteps - kAreaWidth;
+
 // Half way through a pass every line, whatever its width, stands in the middle of the area:
 // X(S / 2) + Wt / 2 = W / 2.
 inline constexpr int kCentredStep = kSteps / 2;

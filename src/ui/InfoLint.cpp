@@ -1,6 +1,7 @@
 #include "InfoLint.h"
 
 #include <QFile>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <map>
@@ -8,6 +9,8 @@
 #include "DesktopOpener.h"
 #include "InfoKeys.h"
 #include "ProfileFile.h"
+#include "ScrollLayout.h"
+#include "ScrollText.h"
 #include "TextCodec.h"
 #include "TickerUnit.h"
 #include "content.h"
@@ -186,7 +189,71 @@ void checkFit(TTickerForm& form, const std::map<QByteArray, int>& lineOf,
         report(quarvel::info::priceKey(i), form.priceLabel(i));
 }
 
+// A scrolling line too fast to read, as the ticker will scroll it after showing the document.
+void checkSpeed(const TTickerForm& form, const std::map<QByteArray, int>& lineOf,
+                QList<Finding>& findings) {
+    const auto at = lineOf.find(QByteArray(quarvel::info::kScrollingInfo).toLower());
+    if (at == lineOf.end())
+        return;
+    const ScrollSpeed speed = scrollSpeed(*form.LMDScrollText1);
+    if (speed.readable)
+        return;
+    findings.append(
+        {at->second, Level::Warning,
+         QStringLiteral("%1 scrolls too fast to read: %2, where a reader follows at most %3 "
+                        "pixels a step; shorten it by about %4 %5 (%6 pixels)")
+             .arg(QString::fromLatin1(quarvel::info::kScrollingInfo), speedText(speed))
+             .arg(quarvel::scroll::kReadablePixelsPerStep)
+             .arg(speed.shortenBy)
+             .arg(speed.shortenBy == 1 ? QStringLiteral("character") : QStringLiteral("characters"))
+             .arg(speed.excessWidth)});
+}
+
 } // namespace
+
+ScrollSpeed scrollSpeed(const quarvel::ScrollText& text) {
+    ScrollSpeed speed;
+    QString widest;
+    for (const QString& line : text.lines()) {
+        const int width = text.widthOf(line);
+        if (width >= speed.textWidth) {
+            speed.textWidth = width;
+            widest = line;
+        }
+    }
+    speed.pixelsPerStep = quarvel::scroll::pixelsPerStep(speed.textWidth);
+    constexpr double kStepsPerSecond = 1000.0 / quarvel::ScrollText::kInterval;
+    speed.pixelsPerSecond =
+        (speed.textWidth + quarvel::scroll::kAreaWidth) * kStepsPerSecond / quarvel::scroll::kSteps;
+    speed.readable = speed.textWidth <= quarvel::scroll::kReadableTextWidth;
+    if (speed.readable)
+        return speed;
+    speed.excessWidth = speed.textWidth - quarvel::scroll::kReadableTextWidth;
+    // Characters as a reader counts them (a letter with its marks, an emoji), taken off the
+    // end: the longest beginning of the line that still reads, found by halving, measured as
+    // the whole line is.
+    QList<qsizetype> ends;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, widest);
+    while (characters.toNextBoundary() > 0)
+        ends.append(characters.position());
+    qsizetype keep = 0;           // characters of a beginning known to read
+    qsizetype over = ends.size(); // characters of one known not to
+    while (over - keep > 1) {
+        const qsizetype middle = (keep + over) / 2;
+        if (text.widthOf(widest.left(ends[middle - 1])) <= quarvel::scroll::kReadableTextWidth)
+            keep = middle;
+        else
+            over = middle;
+    }
+    speed.shortenBy = static_cast<int>(ends.size() - keep);
+    return speed;
+}
+
+QString speedText(const ScrollSpeed& speed) {
+    return QStringLiteral("%1 pixels a step (%2 a second)")
+        .arg(speed.pixelsPerStep, 0, 'f', 1)
+        .arg(speed.pixelsPerSecond, 0, 'f', 0);
+}
 
 QList<Finding> check(const QString& path) {
     QList<Finding> findings;
@@ -305,6 +372,7 @@ QList<Finding> check(const QString& path) {
         if (const auto shown = quarvel::content::readDocument(document))
             form.DisplayDocument(*shown);
         checkFit(form, lineOf, findings);
+        checkSpeed(form, lineOf, findings);
     }
 
     std::stable_sort(findings.begin(), findings.end(),

@@ -68,7 +68,7 @@ void ScrollText::measure() {
     QTextCharFormat underlineFormat;
     underlineFormat.setFontUnderline(true);
     for (const QString& text : std::as_const(m_lines)) {
-        m_textWidth = std::max(m_textWidth, metrics.horizontalAdvance(text));
+        m_textWidth = std::max(m_textWidth, widthOf(text));
         Line line;
         // The text as drawn, with its bold parts and the letters "&" underlines.
         QString shown;
@@ -109,6 +109,10 @@ void ScrollText::measure() {
         m_layout.append(line);
     }
     m_picturesValid = false; // drawn at the first frame, at the ratio of its device
+}
+
+int ScrollText::widthOf(const QString& line) const {
+    return QFontMetrics(m_font.font).horizontalAdvance(line);
 }
 
 void ScrollText::prepare(qreal ratio) {

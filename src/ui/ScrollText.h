@@ -51,6 +51,9 @@ public:
 
     int step() const { return m_step; }
     int textWidth() const { return m_textWidth; }
+    // What `line` counts for the place and speed of the text: its width in the control's
+    // font in regular style, as stored, bold markers counted as ordinary characters.
+    int widthOf(const QString& line) const;
 
     // One tick of the step timer; public so that tests can step without waiting.
     void advance();

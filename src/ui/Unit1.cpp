@@ -2,16 +2,20 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <utility>
 
 #include "Application.h"
 #include "Autostart.h"
 #include "Fonts.h"
+#include "FrameFit.h"
 #include "Paths.h"
 #include "WindowRole.h"
+#include "WindowState.h"
 
 TForm1* Form1 = nullptr;
 
@@ -32,6 +36,13 @@ void renewAutostart() {
 
 } // namespace quarvel::settings
 
+namespace {
+// Where the window first shows, and room for a frame around it (a title bar and borders) as
+// window managers draw one, before the frame itself is known.
+constexpr QPoint kPlace(589, 315);
+constexpr QMargins kFrameRoom(8, 40, 8, 8);
+} // namespace
+
 // A window of its own rather than a dialog: Qt makes a dialog with no parent the transient
 // of its hidden client leader, which window managers take for an invalid owner or for the
 // whole program, and then show the window on every workspace along with the strip. Nor
@@ -44,7 +55,7 @@ TForm1::TForm1(QWidget* parent)
     quarvel::setAccessibleWindowRole(this, QAccessible::Dialog);
     setFont(quarvel::fontFor(quarvel::FontRole::Window).font);
     setFixedSize(218, 46);
-    move(589, 315);
+    move(kPlace);
     // Autostart here means the login's autostart entry. The box is as wide as its caption
     // needs in the window's font, so the caption is drawn whole, and stays within the window.
     CheckBox1 = new QCheckBox(QStringLiteral("Automatically start at login"), this);
@@ -56,8 +67,26 @@ TForm1::TForm1(QWidget* parent)
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        guarded(this, [this] { FormShow(this); });
+    if (event->spontaneous())
+        return;
+    if (!std::exchange(m_shownBefore, true)) {
+        // Its place was chosen for a screen of 96 dpi. On a smaller or scaled one the window
+        // would stand partly off the screen, its close button with it: there it shows
+        // centred in the work area instead. Later showings keep where the user left it.
+        move(quarvel::frame::placeWithin(kPlace, size(), kFrameRoom,
+                                         quarvel::workAreas().primaryWorkArea));
+    }
+    guarded(this, [this] { FormShow(this); });
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the window as it closes a dialog, and as the close button does: hidden,
+    // with the box as it was.
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm1::FormShow(QObject*) {

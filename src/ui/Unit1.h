@@ -23,6 +23,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_shownBefore = false;
 };
 
 // The Settings window of the running program, while it exists.

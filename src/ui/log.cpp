@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
@@ -74,6 +75,16 @@ void TlogForm::showEvent(QShowEvent* event) {
 void TlogForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     m_frameWatch.stop(); // a later showing keeps what the window had when hidden
+}
+
+void TlogForm::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the window as it closes a dialog, and as the close button does: hidden,
+    // with every line, the selection and the place in the text kept.
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool TlogForm::event(QEvent* event) {

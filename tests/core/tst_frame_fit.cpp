@@ -48,6 +48,32 @@ private slots:
         QFETCH(std::optional<QRect>, inside);
         QCOMPARE(insideOf(kOuter, frame), inside);
     }
+
+    // The Settings window, 218 x 46 inside, wanted at 589, 315, with room for a frame of
+    // 8, 40, 8, 8 (234 x 94 in all).
+    void placesAWindowWhereItsFrameIsOnTheScreen_data() {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("a 1024 x 768 screen: where it is wanted")
+            << QRect(0, 0, 1024, 768) << QPoint(589, 315);
+        QTest::newRow("frame just inside the right and bottom edges")
+            << QRect(0, 0, 589 + 218 + 8, 315 + 46 + 8) << QPoint(589, 315);
+        QTest::newRow("one column short: centred")
+            << QRect(0, 0, 589 + 218 + 7, 768) << QPoint((814 - 234) / 2 + 8, (768 - 94) / 2 + 40);
+        QTest::newRow("1024 x 768 at twice the scale: centred")
+            << QRect(0, 0, 512, 384) << QPoint(139 + 8, 145 + 40);
+        QTest::newRow("a work area below a top bar, beside a left panel")
+            << QRect(48, 32, 464, 352) << QPoint(48 + 115 + 8, 32 + 129 + 40);
+        QTest::newRow("a work area smaller than the frame: its corner at the area's")
+            << QRect(10, 20, 200, 80) << QPoint(10 + 8, 20 + 40);
+    }
+    void placesAWindowWhereItsFrameIsOnTheScreen() {
+        QFETCH(QRect, area);
+        QFETCH(QPoint, place);
+        QCOMPARE(quarvel::frame::placeWithin(QPoint(589, 315), QSize(218, 46),
+                                             QMargins(8, 40, 8, 8), area),
+                 place);
+    }
 };
 
 QUARVEL_TEST_MAIN(TestFrameFit)

@@ -1,8 +1,10 @@
 #include <QFile>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Fonts.h"
 #include "InfoLint.h"
 #include "ScrollLayout.h"
 #include "TestFiles.h"
@@ -35,6 +37,28 @@ QStringList formatted(const QString& path) {
     for (const quarvel::lint::Finding& finding : quarvel::lint::check(path))
         lines.append(quarvel::lint::format("F", finding));
     return lines;
+}
+
+// Widths as the font gives them: the scrolling line's font, regular, on the text as written.
+int lineWidth(const QString& text) {
+    return QFontMetrics(quarvel::fontFor(quarvel::FontRole::Window).font).horizontalAdvance(text);
+}
+
+// The widest line a reader follows: at 8 pixels a step over a pass of 200 steps, a line and
+// the 200-pixel area together span 1600 pixels.
+constexpr int kReadableWidth = 8 * 200 - 200;
+
+// `prefix` then `count` times `unit`.
+QString repeated(const QString& prefix, const QString& unit, qsizetype count) {
+    return prefix + unit.repeated(count);
+}
+
+// The most units after `prefix` that still read.
+qsizetype mostThatRead(const QString& prefix, const QString& unit) {
+    qsizetype count = 0;
+    while (lineWidth(repeated(prefix, unit, count + 1)) <= kReadableWidth)
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -175,6 +199,91 @@ private slots:
         });
         QVERIFY2(present, qPrintable(found.join('\n')));
         QCOMPARE(quarvel::lint::hasErrors(quarvel::lint::check(path)), error);
+    }
+
+    // A line of `count` units after a prefix: how fast it moves, and by how many units it must
+    // shrink to be read (units taken off its end).
+    void tooFastToRead_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<qsizetype>("shortenBy"); // 0: it reads
+        const QString x = QStringLiteral("x");
+        const qsizetype fits = mostThatRead({}, x);
+        QTest::newRow("a short line") << "<b>News:</b> all" << x << qsizetype(3) << qsizetype(0);
+        QTest::newRow("as long as reads") << QString() << x << fits << qsizetype(0);
+        QTest::newRow("one letter more") << QString() << x << fits + 1 << qsizetype(1);
+        QTest::newRow("a third more") << QString() << x << fits * 4 / 3 << fits * 4 / 3 - fits;
+        // The ticker counts the markers as the characters they are written with and nothing in
+        // bold: the same letters read behind empty markers, and run bold all the same.
+        const QString empty = QStringLiteral("<b></b>");
+        QTest::newRow("empty markers make it too long")
+            << empty << x << fits << fits - mostThatRead(empty, x);
+        const QString bold = QStringLiteral("<b>");
+        QTest::newRow("bold letters are measured regular")
+            << bold << x << mostThatRead(bold, x) << qsizetype(0);
+        // A letter with a mark of its own is one character however it is stored.
+        const QString accented = QStringLiteral("e\u0301");
+        const qsizetype accents = mostThatRead({}, accented);
+        QTest::newRow("letters with marks") << QString() << accented << accents + 5 << qsizetype(5);
+        // The line is measured as the ticker keeps it: the first 2047 bytes.
+        QTest::newRow("the 2047 bytes kept of a longer value")
+            << QString() << x << qsizetype(3000) << 2047 - fits;
+    }
+    void tooFastToRead() {
+        QFETCH(QString, prefix);
+        QFETCH(QString, unit);
+        QFETCH(qsizetype, count);
+        QFETCH(qsizetype, shortenBy);
+        QTemporaryDir dir;
+        const QString line = repeated(prefix, unit, count);
+        const QString path = write(dir, "[Main]\nScrollingInfo=" + line.toUtf8() + "\n");
+        const QStringList found = formatted(path).filter("too fast");
+        if (shortenBy == 0) {
+            QCOMPARE(found, QStringList());
+            return;
+        }
+        const int width = lineWidth(line.left(2047));
+        QCOMPARE(found,
+                 QStringList(QStringLiteral(
+                                 "F:2: warning: ScrollingInfo scrolls too fast to read: %1 pixels "
+                                 "a step (%2 a second), where a reader follows at most 8 pixels a "
+                                 "step; shorten it by about %3 %4 (%5 pixels)")
+                                 .arg((width + 200) / 200.0, 0, 'f', 1)
+                                 .arg((width + 200) / 20.0, 0, 'f', 0)
+                                 .arg(shortenBy)
+                                 .arg(shortenBy == 1 ? "character" : "characters")
+                                 .arg(width - kReadableWidth)));
+    }
+
+    void previewSaysHowFastTheLineMoves_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("advice"); // the second line, if any
+        QTest::newRow("a line that reads") << "<b>Sale:</b> studs" << QString();
+        QTest::newRow("too fast") << QString(300, 'x')
+                                  << "That is too fast to read (at most 8 pixels a step): "
+                                     "shorten it by about " +
+                                         QString::number(300 - mostThatRead({}, "x")) +
+                                         " characters.\n";
+    }
+    void previewSaysHowFastTheLineMoves() {
+        QFETCH(QString, line);
+        QFETCH(QString, advice);
+        QTemporaryDir dir;
+        QProcess run;
+        run.start(QStringLiteral(QUARVEL_INFO_BIN),
+                  {"preview", write(dir, "[Main]\nScrollingInfo=" + line.toUtf8() + "\n"), "-o",
+                   dir.filePath("x.png"), "--view", "minimum"});
+        QVERIFY(run.waitForFinished(20000));
+        QCOMPARE(run.exitCode(), 0);
+        const int width = lineWidth(line);
+        QCOMPARE(QString::fromUtf8(run.readAllStandardOutput()),
+                 QStringLiteral("The scrolling line is %1 pixels wide and moves %2 pixels a step "
+                                "(%3 a second).\n")
+                         .arg(width)
+                         .arg((width + 200) / 200.0, 0, 'f', 1)
+                         .arg((width + 200) / 20.0, 0, 'f', 0) +
+                     advice);
     }
 
     void previewMatchesTheRealWindow_data() {

@@ -241,6 +241,26 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), slice(log, from, to));
     }
 
+    // Escape does what the window's close button does, from the text that has the keyboard:
+    // the window is hidden and keeps its lines and the reader's selection.
+    void escapeHidesTheWindowAndKeepsItsText() {
+        TlogForm log;
+        addLines(log, 5);
+        showActive(log);
+        for (const QKeySequence& key :
+             {QKeySequence(Qt::CTRL | Qt::Key_Home), QKeySequence(Qt::SHIFT | Qt::Key_Down)})
+            QTest::keySequence(log.Memo1, key);
+        const QString text = log.Memo1->toPlainText();
+        const QString selected = log.Memo1->selectedText();
+        QVERIFY(!selected.isEmpty());
+        QTest::keyClick(log.Memo1, Qt::Key_Escape);
+        QVERIFY(!log.isVisible());
+        log.show();
+        QVERIFY(log.isVisible());
+        QCOMPARE(log.Memo1->toPlainText(), text);
+        QCOMPARE(log.Memo1->selectedText(), selected);
+    }
+
     void selectsWithTheMouse() {
         TlogForm log;
         addLines(log, 5);

@@ -121,6 +121,26 @@ private slots:
         QCOMPARE(settings.CheckBox1->isChecked(), boxAfter);
     }
 
+    // Escape does what the window's close button does, from whichever control has the
+    // keyboard: the window is hidden, and shows again as it was left.
+    void escapeHidesTheWindow() {
+        setEntry("<missing>");
+        TForm1 settings;
+        settings.show();
+        settings.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&settings));
+        settings.CheckBox1->setFocus();
+        QTest::keyClick(settings.CheckBox1, Qt::Key_Space); // ticked: writes the entry
+        QVERIFY(settings.CheckBox1->isChecked());
+        QTest::keyClick(settings.CheckBox1, Qt::Key_Escape);
+        QVERIFY(!settings.isVisible());
+        QVERIFY(settings.CheckBox1->isChecked());
+        QCOMPARE(testing::readFile(as::entryPath()), current());
+        settings.show();
+        QVERIFY(settings.isVisible());
+        QVERIFY(settings.CheckBox1->isChecked());
+    }
+
     void changingTheBox() {
         testing::writeFile(quarvel::settings::settingsFilePath(), "; kept\r\n[Other]\r\nx=1\r\n");
         TForm1 settings;

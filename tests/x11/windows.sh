@@ -7,9 +7,9 @@ log_shown() { [ -n "$(log_id)" ]; }
 # The Log window's outer box, frame included, as "X Y W H": the inner box from xwininfo
 # widened by the frame the window manager announces in _NET_FRAME_EXTENTS (left, right,
 # top, bottom). "unframed" while the window manager has not framed it yet.
-log_outer() {
-    local id extents
-    id=$(log_id)
+log_outer() { outer_of "$(log_id)"; }
+outer_of() { # outer_of ID
+    local id=$1 extents
     extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ,)
     [ -n "$extents" ] || { echo unframed; return; }
     xwininfo -id "$id" | awk -v e="$extents" 'BEGIN { split(e, f, " ") }
@@ -21,6 +21,27 @@ log_frame_width() { # the frame's four sides summed, so that a test can tell a f
 }
 # Waits until the Log window's outer box is "$1", then prints it (or the last one seen).
 settle_log() { settle_on log_outer "$1"; }
+
+# Whether window ID with its frame lies wholly on the screen (the root window).
+framed_on_screen() { # framed_on_screen ID
+    local outer
+    outer=$(outer_of "$1")
+    [ "$outer" != unframed ] || return 1
+    xwininfo -root | awk -v o="$outer" 'BEGIN { split(o, b, " ") } /Width:/{w=$2} /Height:/{h=$2}
+        END { exit !(b[1] >= 0 && b[2] >= 0 && b[1] + b[3] <= w && b[2] + b[4] <= h) }'
+}
+# Whether the window manager offers to close window ID (EWMH _NET_WM_ALLOWED_ACTIONS).
+offers_close() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q _NET_WM_ACTION_CLOSE; }
+# Clicks the close button on openbox's frame around window ID, as a person does: openbox's
+# title layout (NLIMC) ends with it, its middle 12 columns in from the frame's right edge,
+# half the title bar down.
+click_openbox_close() { # click_openbox_close ID
+    local outer top x y w
+    outer=$(outer_of "$1")
+    top=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p' | tr -d , | awk '{ print $3 }')
+    read -r x y w _ <<<"$outer"
+    click "$((x + w - 12))" "$((y + top / 2))"
+}
 
 settings_id() { xdotool search --onlyvisible --name '^Settings$' 2>/dev/null | head -n 1; }
 settings_shown() { [ -n "$(settings_id)" ]; }
@@ -65,6 +86,8 @@ settings_on_workspaces() { # settings_on_workspaces WHERE
         wait_for settings_shown || bail "the Settings window did not appear"
         settings=$(settings_id)
         owner=$(owner_named "$settings" "$id")
+        check "on workspace $((desktop + 1)), the window manager offers to close Settings" yes \
+            "$(offers_close "$settings" && echo yes || echo no)"
         check "on workspace $((desktop + 1)), Settings belongs to the strip or to nothing" "yes" \
             "$([ "$owner" = nothing ] || [ "$owner" = "the strip" ] && echo yes || echo "no: $owner")"
         check "on workspace $((desktop + 1)), Settings opens there$1" "$desktop" \

@@ -140,6 +140,26 @@ double_click 988 162
 check "a double-click returns to the minimum view" "808 697 216 41" "$(settle "808 697 216 41")"
 check "back in the minimum view its size hints hold it at 216 x 41" "216 41 216 41" \
     "$(size_limits "$id")"
+
+# Settings has openbox's close button on the screen, and a click on it hides the window; at
+# twice the scale too, where the place Settings is given at 96 dpi lies off the screen.
+for scale in 1 2; do
+    if [ "$scale" = 2 ]; then
+        stop_ticker
+        export QT_SCALE_FACTOR=2
+        start_ticker
+        unset QT_SCALE_FACTOR
+    fi
+    open_menu || bail "the menu did not open at scale $scale (strip: $(geometry))"
+    choose Down Down Down
+    wait_for settings_shown || bail "the Settings window did not appear at scale $scale"
+    settings=$(settings_id)
+    check "at scale $scale, Settings with its frame lies on the screen" yes \
+        "$(wait_for framed_on_screen "$settings" && echo yes || echo "no: $(outer_of "$settings")")"
+    click_openbox_close "$settings"
+    check "at scale $scale, a click on the close button of its frame hides Settings" yes \
+        "$(wait_for settings_hidden && echo yes || echo no)"
+done
 stop_all
 
 # --- no window manager ------------------------------------------------------------------------
