@@ -53,31 +53,37 @@ LogView::~LogView() = default;
 
 void LogView::appendLine(const QString& time, const QString& message) {
     const qint64 start = m_lines.characterCount();
+    // A caret resting after the newest line with nothing selected is where appending leaves
+    // it, so it goes on resting there; a caret or selection the reader put anywhere else
+    // stays on its text. A selection that reaches the end keeps the text it held.
+    const Position end{lastLine(), 0};
+    const bool caretFollows = !m_dragging && m_cursor == end && m_anchor == end;
     m_lines.append(time, message);
     // The empty line after the newest may have been laid out already; that index now
     // holds the new line, whose layout must be made from its text.
     m_layouts.erase(m_lines.size() - 1);
+    const Position oldCursor = m_cursor;
+    if (caretFollows) {
+        m_anchor = m_cursor = Position{lastLine(), 0};
+        m_goalX = -1;
+    }
     if (QAccessible::isActive()) {
         QAccessibleTextInsertEvent inserted(this, clampedInt(start),
                                             m_lines.at(m_lines.size() - 1) + u'\n');
+        inserted.setCursorPosition(clampedInt(offsetOf(m_cursor)));
         QAccessible::updateAccessibility(&inserted);
+        if (m_cursor != oldCursor) {
+            QAccessibleTextCursorEvent moved(this, clampedInt(offsetOf(m_cursor)));
+            QAccessible::updateAccessibility(&moved);
+        }
     }
-    if (m_dragging) {
-        // A selection being made with the mouse is left alone; it ends where it ends.
-        m_rangeDirty = true;
-        viewport()->update();
-        return;
-    }
-    const Position oldCursor = m_cursor;
-    m_anchor = m_cursor = Position{lastLine(), 0};
-    m_goalX = -1;
-    m_atEnd = true;
-    if (isVisible()) {
+    // The view follows only while it stands at the end (see updateScrollRange); a selection
+    // being made with the mouse sees the range change when it ends.
+    if (isVisible() && !m_dragging)
         updateScrollRange();
-        selectionChanged(oldCursor);
-    } else {
+    else
         m_rangeDirty = true;
-    }
+    viewport()->update();
 }
 
 QString LogView::lineText(qsizetype line) const {

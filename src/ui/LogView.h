@@ -18,7 +18,8 @@ namespace quarvel {
 // in view are laid out and drawn, so that a log of months shows as fast as a short one.
 // Read-only: text is selected with the mouse or the keyboard and copied as plain text, a
 // line break after every line. The vertical scroll bar moves a line at a time; at its end
-// the newest line stands at the bottom, where an append puts the caret and the view.
+// the newest line stands at the bottom. The view follows new lines while it stands at the end
+// (or all lines fit), and stays where the reader scrolled it otherwise.
 class LogView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -33,7 +34,9 @@ public:
     explicit LogView(QWidget* parent = nullptr);
     ~LogView() override;
 
-    // Appends a line; the caret goes after it and the view to the end.
+    // Appends a line. A caret resting after the newest line, with nothing selected, goes
+    // after the new one; any other caret or selection stays on its text. The view follows
+    // only while it stands at the end. Assistive technology hears the inserted text.
     void appendLine(const QString& time, const QString& message);
 
     qsizetype lineCount() const { return m_lines.size(); }

@@ -21,7 +21,8 @@ public:
     quarvel::LogView* Memo1 = nullptr;
 
     // Appends the current time in the user's long time format followed by `message` as the
-    // new last line, and leaves the caret after it.
+    // new last line. A caret resting at the end goes after it; what the reader set (a caret
+    // elsewhere, a selection, a view scrolled up) stays.
     void AddLogLine(const QString& message);
 
 protected:

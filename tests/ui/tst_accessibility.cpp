@@ -13,6 +13,7 @@
 #include "TickerFixture.h"
 #include "Unit1.h"
 #include "content.h"
+#include "log.h"
 
 using quarvel::GraphicControl;
 
@@ -64,6 +65,39 @@ QStringList namesHeard(QAccessible::Event type) {
         if (one.type == type)
             names.append(one.name);
     return names;
+}
+
+// What the Log window's text announced: its text and caret events, with the inserted text.
+struct TextHeard {
+    QAccessible::Event type;
+    int position = -1; // where the text went in; the caret for a caret move
+    QString text;
+    int cursor = -1;
+};
+QList<TextHeard> textHeard;
+void hearText(QAccessibleEvent* event) {
+    if (!qobject_cast<quarvel::LogView*>(event->object()))
+        return;
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+        textHeard.append({event->type(), inserted->changePosition(), inserted->textInserted(),
+                          inserted->cursorPosition()});
+        break;
+    }
+    case QAccessible::TextCaretMoved: {
+        const int cursor = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
+        textHeard.append({event->type(), cursor, {}, cursor});
+        break;
+    }
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::TextSelectionChanged:
+        textHeard.append(TextHeard{event->type(), -1, {}, -1});
+        break;
+    default:
+        break;
+    }
 }
 
 // The offscreen platform activates a window it shows, which gives the strip the keyboard
@@ -533,6 +567,57 @@ private slots:
         QVERIFY(text);
         QVERIFY(text->text(0, text->characterCount()).contains(" : checking for new info"));
         ticker.log().close();
+    }
+
+    // A new log line is heard as inserted text at the end, whatever the reader set; the caret
+    // is heard moving only when it rests at the end and goes after the new line.
+    void theLogAnnouncesEachNewLineAsInsertedText_data() {
+        QTest::addColumn<int>("anchorLine"); // -1: the empty line after the newest
+        QTest::addColumn<int>("cursorLine");
+        QTest::addColumn<bool>("caretFollows");
+        QTest::newRow("the caret at the end") << -1 << -1 << true;
+        QTest::newRow("the caret on a line") << 1 << 1 << false;
+        QTest::newRow("a selection up to the end") << 2 << -1 << false;
+    }
+    void theLogAnnouncesEachNewLineAsInsertedText() {
+        QFETCH(int, anchorLine);
+        QFETCH(int, cursorLine);
+        QFETCH(bool, caretFollows);
+        TlogForm log;
+        for (int i = 0; i < 5; ++i)
+            log.AddLogLine(" : checking for new info");
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        const auto line = [&](int at) { return at < 0 ? log.Memo1->lineCount() : at; };
+        log.Memo1->setSelection({line(anchorLine), 0}, {line(cursorLine), 0});
+        const int cursor = int(log.Memo1->offsetOf(log.Memo1->cursor()));
+        const int start = int(log.Memo1->toPlainText().size());
+        listen(true);
+        QAccessible::installUpdateHandler(hearText);
+        textHeard.clear();
+
+        log.AddLogLine(" : displaying new info");
+        const QString text = log.Memo1->toPlainText();
+        const QString added = text.mid(start);
+        QVERIFY2(added.endsWith(" : displaying new info\n"), qPrintable(added));
+        QVERIFY(!textHeard.isEmpty());
+        const TextHeard inserted = textHeard.takeFirst();
+        QCOMPARE(inserted.type, QAccessible::TextInserted);
+        QCOMPARE(inserted.position, start);
+        QCOMPARE(inserted.text, added);
+        QCOMPARE(inserted.cursor, caretFollows ? int(text.size()) : cursor);
+        // What the event says is what the text reads there.
+        QAccessibleTextInterface* textOf =
+            QAccessible::queryAccessibleInterface(log.Memo1)->textInterface();
+        QCOMPARE(textOf->text(start, start + int(added.size())), added);
+        if (caretFollows) {
+            QVERIFY(!textHeard.isEmpty());
+            const TextHeard moved = textHeard.takeFirst();
+            QCOMPARE(moved.type, QAccessible::TextCaretMoved);
+            QCOMPARE(moved.position, int(text.size()));
+        }
+        QVERIFY2(textHeard.isEmpty(), "nothing else is announced: the selection stays");
+        QCOMPARE(textOf->cursorPosition(), caretFollows ? int(text.size()) : cursor);
     }
 };
 

@@ -302,16 +302,9 @@ private slots:
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(newestInView(log));
 
-        // Scrolled to the top and a selection made: a new line brings the view and the caret
-        // back to the end, as the caret rests after the newest entry.
-        bar->setValue(0);
-        log.Memo1->setSelection({1, 0}, {2, 0});
-        QVERIFY(!newestInView(log));
         log.AddLogLine(" : checking for new info");
-        QCOMPARE(log.Memo1->lineCount(), 301);
         QCOMPARE(bar->value(), bar->maximum());
         QVERIFY(newestInView(log));
-        QVERIFY(!log.Memo1->hasSelection());
 
         // Closed, more lines, shown again: they are there, the newest in view.
         log.close();
@@ -322,6 +315,14 @@ private slots:
         QVERIFY(newestInView(log));
         QVERIFY(lines(log)[350].endsWith(" : displaying new info"));
 
+        // Scrolled up, closed, more lines, shown again: the view is where the reader left it.
+        bar->setValue(7);
+        log.close();
+        addLines(log, 5);
+        showActive(log);
+        QCOMPARE(bar->value(), 7);
+        QCOMPARE(firstInView(log), 7);
+
         // The wheel moves the view; a smaller window keeps the end in view.
         QWheelEvent wheel(QPointF(10, 10), log.Memo1->viewport()->mapToGlobal(QPointF(10, 10)),
                           QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
@@ -331,6 +332,77 @@ private slots:
         QTest::keySequence(log.Memo1, QKeySequence::MoveToEndOfDocument);
         log.resize(log.width(), log.height() / 2);
         QTRY_VERIFY(newestInView(log));
+    }
+
+    // A new line moves nothing the reader set. The view follows only while it stands at the
+    // end (all lines fitting counts as the end); a caret resting at the end goes after the new
+    // line; any other caret, and any selection, stays on its text.
+    void aNewLineMovesNothingTheReaderSet_data() {
+        QTest::addColumn<int>("before");        // lines before the new one
+        QTest::addColumn<bool>("scrolledUp");   // the view moved to the top
+        QTest::addColumn<QList<int>>("select"); // anchor line, column, cursor line, column
+        QTest::addColumn<bool>("viewFollows");
+        QTest::addColumn<bool>("caretFollows");
+        const int end = -1; // the empty line after the newest, where the caret rests
+        QTest::newRow("untouched: the view and the caret follow")
+            << 300 << false << QList<int>{end, 0, end, 0} << true << true;
+        QTest::newRow("all lines fit: the view and the caret follow")
+            << 3 << false << QList<int>{end, 0, end, 0} << true << true;
+        QTest::newRow("scrolled up: the view stays, the caret resting at the end follows")
+            << 300 << true << QList<int>{end, 0, end, 0} << false << true;
+        QTest::newRow("scrolled up, a caret on a line: both stay")
+            << 300 << true << QList<int>{1, 3, 1, 3} << false << false;
+        QTest::newRow("scrolled up, a selection: both stay")
+            << 300 << true << QList<int>{1, 0, 2, 5} << false << false;
+        QTest::newRow("at the end, a caret on a line in view: the view follows, the caret stays")
+            << 300 << false << QList<int>{297, 4, 297, 4} << true << false;
+        QTest::newRow("a selection up to the end keeps its text")
+            << 300 << false << QList<int>{296, 2, end, 0} << true << false;
+        QTest::newRow("a selection from the end keeps its text")
+            << 300 << false << QList<int>{end, 0, 298, 1} << true << false;
+        QTest::newRow("all lines fit, a selection of all keeps its text")
+            << 3 << false << QList<int>{0, 0, end, 0} << true << false;
+    }
+    void aNewLineMovesNothingTheReaderSet() {
+        QFETCH(int, before);
+        QFETCH(bool, scrolledUp);
+        QFETCH(QList<int>, select);
+        QFETCH(bool, viewFollows);
+        QFETCH(bool, caretFollows);
+        TlogForm log;
+        addLines(log, before);
+        showActive(log);
+        quarvel::LogView* view = log.Memo1;
+        QScrollBar* bar = view->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+        if (scrolledUp)
+            bar->setValue(0);
+        const auto at = [&](int line, int column) {
+            return quarvel::LogView::Position{line < 0 ? view->lineCount() : line, column};
+        };
+        view->setSelection(at(select[0], select[1]), at(select[2], select[3]));
+        const QString selected = view->selectedText();
+        const qint64 anchor = view->offsetOf(view->anchor());
+        const qint64 cursor = view->offsetOf(view->cursor());
+        const int value = bar->value();
+        const int first = firstInView(log);
+        const QImage picture = view->viewport()->grab().toImage();
+
+        log.AddLogLine(" : checking for new info");
+        const qint64 newEnd = view->toPlainText().size();
+        if (viewFollows) {
+            QCOMPARE(bar->value(), bar->maximum());
+            QVERIFY(newestInView(log));
+        } else {
+            QVERIFY(bar->value() < bar->maximum());
+            QCOMPARE(bar->value(), value);
+            QCOMPARE(firstInView(log), first);
+            QVERIFY2(view->viewport()->grab().toImage() == picture,
+                     "the view scrolled up changed on screen when a line came");
+        }
+        QCOMPARE(view->selectedText(), selected);
+        QCOMPARE(view->offsetOf(view->anchor()), caretFollows ? newEnd : anchor);
+        QCOMPARE(view->offsetOf(view->cursor()), caretFollows ? newEnd : cursor);
     }
 
     // What a person sees: every line in view is a band of ink at its row, the lines that
@@ -473,6 +545,15 @@ private:
                 inked.append(int(line));
         }
         return inked;
+    }
+
+    // The first line drawn in the view, or -1.
+    static int firstInView(const TlogForm& log) {
+        const QRect view = log.Memo1->viewport()->rect();
+        for (qsizetype line = 0; line < log.Memo1->lineCount(); ++line)
+            if (view.intersects(log.Memo1->characterRect({line, 0})))
+                return int(line);
+        return -1;
     }
 
     // Whether the newest line is drawn whole inside the view.

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The ticker as a screen reader sees it, over AT-SPI. Run with Debian's own Python, which
+r"""The ticker as a screen reader sees it, over AT-SPI. Run with Debian's own Python, which
 has pyatspi.
 
   a11y.py tree            one line per child of the strip: role|name|showing|x y w h
@@ -14,6 +14,13 @@ has pyatspi.
                           that follow; prints per child what it holds then and what a fresh
                           read says: role|name|held states|fresh states, the states being
                           "showing" or "hidden", then "visible" or "invisible"
+  a11y.py lines CARET COMMAND...
+                          puts the Log window's caret at CARET (an offset, "end", or "-"
+                          to leave it), runs COMMAND and prints what a screen reader hears
+                          of the Log's text then: "before|characters", one "insert|offset|same or
+                          differs|text" per text inserted ("same" when the text reads so
+                          there now; the time before " : " left out, a line break as \n),
+                          one "caret|offset" per caret move, and last "after|caret|characters"
 
 Exits with 1 when the strip, the child or the menu is not there (yet)."""
 
@@ -214,6 +221,94 @@ def held(command):
     return 0
 
 
+def find(accessible, role):
+    """The first object of ROLE under ACCESSIBLE, depth first."""
+    for child in children(accessible):
+        if child is None:
+            continue
+        if child.getRole() == role:
+            return child
+        found = find(child, role)
+        if found is not None:
+            return found
+    return None
+
+
+def log_text():
+    for app in applications():
+        for window in children(app):
+            if window is not None and window.name == "Log":
+                found = find(window, pyatspi.ROLE_TEXT)
+                if found is not None:
+                    return found
+    return None
+
+
+def lines(caret, command):
+    """What a screen reader hears of the Log's text while COMMAND adds lines to it."""
+    log = log_text()
+    if log is None:
+        return 1
+    text = log.queryText()
+    if caret != "-":
+        text.setCaretOffset(text.characterCount if caret == "end" else int(caret))
+    heard = []
+    last_event = [time.monotonic()]
+    done = [False]
+
+    def on_text(event):
+        if event.source.path != log.path:
+            return
+        last_event[0] = time.monotonic()
+        if event.type.startswith("object:text-changed:insert"):
+            heard.append(("insert", event.detail1, event.detail2, str(event.any_data)))
+        elif event.type.startswith("object:text-caret-moved"):
+            heard.append(("caret", event.detail1))
+
+    def trigger():
+        heard.clear()
+        print("before|%d" % text.characterCount)
+        subprocess.run(command, check=False)
+        done[0] = True
+        last_event[0] = time.monotonic()
+        return False
+
+    def settled():
+        inserted = any(one[0] == "insert" for one in heard)
+        if done[0] and inserted and time.monotonic() - last_event[0] > 1.5:
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    def give_up():
+        pyatspi.Registry.stop()
+        return False
+
+    kinds = ["object:text-changed:insert", "object:text-caret-moved"]
+    for kind in kinds:
+        pyatspi.Registry.registerEventListener(on_text, kind)
+    # The program learns of a new listener over the bus; give it a moment.
+    GLib.timeout_add(700, trigger)
+    GLib.timeout_add(100, settled)
+    GLib.timeout_add(20000, give_up)
+    pyatspi.Registry.start()
+    for kind in kinds:
+        pyatspi.Registry.deregisterEventListener(on_text, kind)
+    if not done[0]:
+        return 1
+    for one in heard:
+        if one[0] == "insert":
+            _, offset, length, inserted = one
+            now = text.getText(offset, offset + length)
+            message = inserted[inserted.find(" : "):] if " : " in inserted else inserted
+            print("insert|%d|%s|%s" % (offset, "same" if now == inserted else "differs",
+                                       message.replace("\n", "\\n")))
+        else:
+            print("caret|%d" % one[1])
+    print("after|%d|%d" % (text.caretOffset, text.characterCount))
+    return 0
+
+
 def main(argv):
     try:
         if argv[1:] == ["tree"]:
@@ -226,6 +321,8 @@ def main(argv):
             return focus(argv[2:])
         if len(argv) >= 3 and argv[1] == "held":
             return held(argv[2:])
+        if len(argv) >= 4 and argv[1] == "lines":
+            return lines(argv[2], argv[3:])
     except Exception as error:  # a bus not up yet, an object gone: not there yet
         print(error, file=sys.stderr)
         return 1

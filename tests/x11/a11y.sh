@@ -13,6 +13,7 @@ port=$2
 info=$3
 launcher=$4
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/windows.sh"
 
 atspi() { /usr/bin/python3 "$(dirname "$0")/a11y.py" "$@"; }
 tree_has() { atspi tree | grep -q -F -- "$1"; }
@@ -110,6 +111,34 @@ check "Minimum View returns to the title strip, docked" "808 727 216 41" "$(sett
 tree=$(atspi tree)
 check "after the switch only the title strip shows again" "3" \
     "$(awk -F'|' '$3 == "showing"' <<<"$tree" | wc -l)"
+
+# --- the Log window, heard as lines come ---------------------------------------------------------
+open_menu || bail "the menu did not open"
+choose Down Down Down Down
+wait_for log_shown || bail "Show log did not show the Log window"
+check_now() { open_menu && choose Down Down; } # "Check for new info"
+export -f check_now open_menu choose menu_open menu_closed menu_geometry wait_for bail strip_shown \
+    strip_id geometry
+inserted_lines() { grep '^insert|' <<<"$1" | cut -d'|' -f3- | sort -u | paste -sd,; }
+
+# The reader put the caret on the first line: the new lines are heard, the caret stays.
+heard=$(atspi lines 5 bash -c check_now)
+before=$(sed -n 's/^before|//p' <<<"$heard")
+check "a check's first line is heard inserted at the end of the Log's text" \
+    "insert|$before|same| : checking for new info\\n" "$(grep -m 1 '^insert|' <<<"$heard")"
+check "every line heard inserted reads so in the text" \
+    "same| : checking for new info\\n,same| : displaying new info\\n" "$(inserted_lines "$heard")"
+check "no caret move is heard while the caret is on a line" "0" "$(grep -c '^caret|' <<<"$heard")"
+check "the caret stays where the reader put it" "5" "$(sed -n 's/^after|//p' <<<"$heard" | cut -d'|' -f1)"
+
+# The caret rests at the end: it goes after each new line, and that is heard after the text.
+heard=$(atspi lines end bash -c check_now)
+after=$(sed -n 's/^after|//p' <<<"$heard")
+check "the caret resting at the end follows the new lines" "$(cut -d'|' -f2 <<<"$after")" \
+    "$(cut -d'|' -f1 <<<"$after")"
+check "the last caret move heard is to the end, after the last text inserted" \
+    "insert,caret|$(cut -d'|' -f2 <<<"$after")" \
+    "$(grep -E '^(insert|caret)\|' <<<"$heard" | tail -n 2 | sed 's/^insert|.*/insert/' | paste -sd,)"
 
 # --- fresh starts: where the strip stands, for the X server and for a screen reader -----------
 # The window manager frames the strip and places the frame after mapping it; what the program
