@@ -1,5 +1,6 @@
 #include "ControlSurfaceAccessible.h"
 
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -8,6 +9,38 @@
 #include "Application.h"
 
 namespace quarvel {
+
+namespace {
+// Assistive technology measures the screen in the display's own pixels, as the window system
+// does (a magnifier, a pointer review, a sighted helper's highlight); Qt's bridge hands on
+// Qt's pixels as they are, which a scaled screen makes larger. A screen's top-left corner is
+// the same in both.
+qreal displayRatio(const QWidget* surface, QPoint* origin) {
+    const QWindow* window = surface->window()->windowHandle();
+    const QScreen* screen = window ? window->screen() : nullptr;
+    if (!screen)
+        return 1.0;
+    *origin = screen->geometry().topLeft();
+    return window->devicePixelRatio();
+}
+
+QRect inDisplayPixels(const QWidget* surface, const QRect& rect) {
+    QPoint origin;
+    const qreal ratio = displayRatio(surface, &origin);
+    if (ratio == 1.0 || rect.isNull())
+        return rect;
+    const QPointF topLeft = QPointF(origin) + QPointF(rect.topLeft() - origin) * ratio;
+    return QRect(topLeft.toPoint(), (QSizeF(rect.size()) * ratio).toSize());
+}
+
+QPoint fromDisplayPixels(const QWidget* surface, const QPoint& at) {
+    QPoint origin;
+    const qreal ratio = displayRatio(surface, &origin);
+    if (ratio == 1.0)
+        return at;
+    return origin + (QPointF(at - origin) / ratio).toPoint();
+}
+} // namespace
 
 bool isInside(QSize surface, const GraphicControl& control) {
     return QRect(QPoint(0, 0), surface).intersects(control.bounds());
@@ -54,10 +87,14 @@ int ControlSurfaceAccessible::indexOfChild(const QAccessibleInterface* child) co
     return static_cast<int>(seen().indexOf(control->control()));
 }
 
+QRect ControlSurfaceAccessible::rect() const {
+    return inDisplayPixels(widget(), QAccessibleWidget::rect());
+}
+
 QAccessibleInterface* ControlSurfaceAccessible::childAt(int x, int y) const {
     // The topmost control there that assistive technology sees; a decorating picture on top
     // hides nothing from it.
-    const QPoint at = widget()->mapFromGlobal(QPoint(x, y));
+    const QPoint at = widget()->mapFromGlobal(fromDisplayPixels(widget(), QPoint(x, y)));
     if (!widget()->rect().contains(at))
         return nullptr;
     for (auto it = m_controls.crbegin(); it != m_controls.crend(); ++it)
@@ -104,7 +141,7 @@ QRect GraphicControlAccessible::rect() const {
     if (!isValid())
         return {};
     const QRect& box = m_control->bounds();
-    return QRect(m_surface->mapToGlobal(box.topLeft()), box.size());
+    return inDisplayPixels(m_surface, QRect(m_surface->mapToGlobal(box.topLeft()), box.size()));
 }
 
 QAccessible::Role GraphicControlAccessible::role() const {

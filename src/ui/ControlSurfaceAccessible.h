@@ -30,6 +30,9 @@ public:
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
+    // Boxes and points on the screen in the display's own pixels, as the window system has
+    // them, at any scale.
+    QRect rect() const override;
     QAccessibleInterface* childAt(int x, int y) const override;
     QAccessibleInterface* focusChild() const override;
 

@@ -1,5 +1,6 @@
 // The strip on a screen of device pixel ratio 2: the pictures come from the set drawn with
 // twice the pixels, and the scrolling line is drawn at the screen's own density.
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -104,6 +105,20 @@ private slots:
         form.ToggleView(); // back onto the dock line
         QCOMPARE(form.geometry(), QRect(right, area.bottom() + 1 - 41, 216, 41));
         QVERIFY(form.docked());
+    }
+
+    void assistiveTechnologyMeasuresInTheDisplaysPixels() {
+        TTickerForm form(testing::kQuietTicker);
+        form.show();
+        QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(&form);
+        QVERIFY(strip);
+        const QRect onScreen(form.pos() * 2, QSize(432, 80));
+        QCOMPARE(strip->rect(), onScreen);
+        QAccessibleInterface* button = strip->child(0);
+        QCOMPARE(button->text(QAccessible::Name), QString("Menu"));
+        QCOMPARE(button->rect(), QRect(onScreen.topLeft() + QPoint(4, 2), QSize(38, 36)));
+        const QPoint inButton = onScreen.topLeft() + QPoint(40, 36);
+        QCOMPARE(strip->childAt(inButton.x(), inButton.y()), button);
     }
 
     void theScrollingLineIsDrawnAtTheScreensDensity_data() {
