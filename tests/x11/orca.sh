@@ -271,25 +271,34 @@ check "a content line is read with its price" "yes" "$(has_line "2x4x8 SPF stud 
 check "a link is read" "yes" "$(has_line "Full price list" "$lines")"
 check "the last line is the last link" "Contact us" "$(tail -n 1 <<<"$lines")"
 
-# --- back from the Settings window -------------------------------------------------------------------
+# --- back from the Settings and Log windows ----------------------------------------------------------
 press KP_Subtract >/dev/null # out of flat review
-xdotool key shift+F10
-wait_for menu_open
-if menu_to "Settings"; then
+# back_from ITEM TITLE: opens the window TITLE with the menu's ITEM and closes it with its
+# window manager's close request, which hands the keyboard back to the strip.
+back_from() {
+    local window
+    xdotool key shift+F10
+    wait_for menu_open
+    if ! menu_to "$1"; then
+        check "the menu reads $1" "yes" "no"
+        xdotool key Escape
+        wait_for menu_closed
+        return
+    fi
     xdotool key Return
-    wait_for window_shown Settings
-    settings_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(xdotool search --onlyvisible --name '^Settings$' | head -n 1)" ]; }
-    wait_for settings_focused
+    wait_for window_shown "$2"
+    window=$(xdotool search --onlyvisible --name "^$2\$" | head -n 1)
+    other_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+    wait_for other_focused
+    local mark
     mark=$(said_count)
-    wmctrl -c Settings # its close button, as the window manager offers it
+    wmctrl -c "$2"
     wait_for focused
-    check "closing Settings gives the strip the keyboard again" "$strip" "$(xdotool getwindowfocus 2>/dev/null)"
-    arrived "back from Settings" "$mark"
-else
-    check "the menu reads Settings" "yes" "no"
-    xdotool key Escape
-    wait_for menu_closed
-fi
+    check "closing $2 gives the strip the keyboard again" "$strip" "$(xdotool getwindowfocus 2>/dev/null)"
+    arrived "back from $2" "$mark"
+}
+back_from "Settings" "Settings"
+back_from "Show log" "Log"
 
 # --- the focused link renamed, then emptied, by a refresh ----------------------------------------------
 # The keyboard on "Order online", the third link; the served file changes, and the next check
