@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "Application.h"
-#include "AtSpiVisible.h"
+#include "AtSpiEvents.h"
 #include "ControlSurfaceAccessible.h"
 
 namespace quarvel {
@@ -28,9 +28,47 @@ QAccessibleInterface* accessibleSurface(const QString&, QObject* object) {
     });
 }
 
+// Qt tells assistive technology that a widget took the keyboard right after the widget's own
+// focus-in handler has run (QWidget::setFocus: given by the window switcher, back from the
+// menu, back from another window of the program). A surface's handler has told by then that
+// one of its controls took it; Qt's event after it would take the focus from that control
+// again and give it to the window, and a screen reader would say the window and not the
+// control (nor where the reader is when asked). So while a control of the surface has the
+// keyboard, Qt's focus event for the surface itself is held back, and the control's stands.
+// Every other event goes on to the handler installed before this one (a test's), or, where
+// there is none, to the platform's bridge, as without a handler.
+QAccessible::UpdateHandler nextHandler = nullptr;
+
+void passOnAccessibilityUpdate(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::Focus)
+        if (const auto* surface = qobject_cast<const ControlSurface*>(event->object()))
+            if (surface->hasFocus() && surface->focusedControl())
+                return;
+    if (nextHandler) {
+        nextHandler(event);
+        return;
+    }
+    // Without a handler Qt hands the event to the platform's bridge itself: the handler steps
+    // aside for that one event.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(passOnAccessibilityUpdate);
+}
+
+// Puts the handler in place, keeping one installed since as the next.
+void holdBackSurfaceFocus() {
+    const QAccessible::UpdateHandler before =
+        QAccessible::installUpdateHandler(passOnAccessibilityUpdate);
+    if (before != passOnAccessibilityUpdate)
+        nextHandler = before;
+}
+
 // Around a control: the focus frame, a pixel outside its box.
+QRect focusFrameOf(const QRect& box) {
+    return box.adjusted(-1, -1, 1, 1);
+}
 QRect focusFrameOf(const GraphicControl& control) {
-    return control.bounds().adjusted(-1, -1, 1, 1);
+    return focusFrameOf(control.bounds());
 }
 
 } // namespace
@@ -38,6 +76,7 @@ QRect focusFrameOf(const GraphicControl& control) {
 ControlSurface::ControlSurface(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {
     // Asked for only when assistive technology asks; installing it twice adds nothing.
     QAccessible::installFactory(accessibleSurface);
+    holdBackSurfaceFocus();
     setMouseTracking(true); // for the cursor of the control under the pointer
     // The surface paints every pixel itself, white first and then the controls.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -97,7 +136,9 @@ void ControlSurface::mouseReleaseEvent(QMouseEvent* event) {
 // --- painting --------------------------------------------------------------------------
 
 void ControlSurface::invalidateArea(const GraphicControl* control, const QRect& area) {
-    update(area);
+    // The focus frame lies a pixel outside the box: a control that has it and changes its
+    // box (a link whose text gets shorter, or goes) leaves no piece of the old frame behind.
+    update(control == m_focused ? focusFrameOf(area) : area);
     const qsizetype from = m_controls.indexOf(const_cast<GraphicControl*>(control));
     for (qsizetype i = from + 1; i < m_controls.size(); ++i)
         if (m_controls[i]->bounds().intersects(area))
@@ -207,6 +248,11 @@ void present(QAccessibleInterface* control, bool shown) {
 } // namespace
 
 void ControlSurface::accessibleNameChanged(const GraphicControl* control, const QString& before) {
+    // A control left with nothing to read takes the keyboard no more: it goes on to the next
+    // control, before the control's change is told, so that a screen reader follows the
+    // keyboard and does not read out a control that went.
+    if (control == m_focused && !focusChain().contains(m_focused))
+        setFocusedControl(following(control));
     if (!QAccessible::isActive())
         return;
     ControlSurfaceAccessible* surface = accessibleOf(this);
@@ -214,6 +260,7 @@ void ControlSurface::accessibleNameChanged(const GraphicControl* control, const 
     if (!changed)
         return;
     tell(changed, QAccessible::NameChanged);
+    announceName(changed, control->accessibleName());
     // A control with nothing to read is not presented as showing: one that gets a text, or
     // loses it, comes into sight or leaves it.
     const bool blank = control->accessibleName().isEmpty();
@@ -255,6 +302,18 @@ QList<GraphicControl*> ControlSurface::focusChain() const {
     return inReadingOrder(chain);
 }
 
+GraphicControl* ControlSurface::following(const GraphicControl* control) const {
+    const QList<GraphicControl*> chain = focusChain();
+    QList<GraphicControl*> withIt = chain;
+    if (!withIt.contains(control))
+        withIt.append(const_cast<GraphicControl*>(control));
+    withIt = inReadingOrder(withIt);
+    const qsizetype at = withIt.indexOf(control);
+    if (at >= 0 && at + 1 < withIt.size())
+        return withIt[at + 1];
+    return chain.isEmpty() ? nullptr : chain.first();
+}
+
 void ControlSurface::setFocusedControl(GraphicControl* control) {
     if (control == m_focused)
         return;
@@ -290,6 +349,7 @@ bool ControlSurface::focusNextPrevChild(bool next) {
 
 void ControlSurface::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
+    holdBackSurfaceFocus(); // in case a handler was installed since
     const QList<GraphicControl*> chain = focusChain();
     if (!chain.contains(m_focused))
         m_focused = chain.isEmpty() ? nullptr : chain.first();

@@ -89,6 +89,10 @@ private:
     std::vector<std::function<void()>> m_afterFirstPicture;
     void updateFocusFrame();
     void tellFocus();
+    // The control that takes the keyboard after `control` in reading order, or, after the
+    // last, the first (the menu button of the strip). A focused control that is left with
+    // nothing to read gives the keyboard to it.
+    GraphicControl* following(const GraphicControl* control) const;
 };
 
 } // namespace quarvel

@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 #include <QtGui/private/qguiapplication_p.h>
@@ -43,6 +44,8 @@ void listen(bool on) {
 }
 
 // What the light controls announced: their events, each with the control's name then.
+// A widget's own focus event is heard too, named after the widget's role ("window:Quarvel"):
+// the strip's own focus would take it from its control.
 struct Heard {
     QAccessible::Event type;
     QString name;
@@ -51,6 +54,8 @@ struct Heard {
 QList<Heard> heard;
 void hear(QAccessibleEvent* event) {
     QAccessibleInterface* source = event->accessibleInterface();
+    if (source && source->object() && event->type() == QAccessible::Focus)
+        heard.append({event->type(), "window:" + source->text(QAccessible::Name)});
     if (!source || source->object())
         return; // a widget's own event, not one of a light control
     Heard one{event->type(), source->text(QAccessible::Name)};
@@ -428,6 +433,107 @@ private slots:
             // Opened from the keyboard, it starts on its first item.
             QCOMPARE(active, form.FullView1);
         }
+    }
+
+    // The keyboard comes to the strip (from the window switcher, or back from another window
+    // of the program): assistive technology hears one focus event, for the control that had
+    // the keyboard, and none for the window around it.
+    void theKeyboardArrivesOnItsControl() {
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
+        form.show();
+        form.DisplayDocument(document("line", "f"));
+        listen(true);
+        form.activateWindow();
+        QTRY_VERIFY(form.hasFocus());
+        QCOMPARE(namesHeard(QAccessible::Focus), QStringList{"Menu"});
+
+        form.ToggleView();
+        QTest::keyClick(&form, Qt::Key_Tab);
+        QCOMPARE(form.focusedControl(), form.Content14);
+        ticker.settings().show();
+        ticker.settings().activateWindow();
+        QTRY_VERIFY(!form.hasFocus());
+        heard.clear();
+        ticker.settings().close();
+        form.activateWindow();
+        QTRY_VERIFY(form.hasFocus());
+        QCOMPARE(namesHeard(QAccessible::Focus), QStringList{"f 14"});
+    }
+
+    // A refresh that leaves the focused link empty: the keyboard goes on to the next control
+    // in reading order (after the last link, round to the menu button), and assistive
+    // technology hears it go there. One that shortens it leaves the keyboard where it is.
+    // Either way the strip looks as if the link had had its new text all along: no piece of
+    // the old frame is left.
+    void aRefreshChangesTheFocusedLink_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("contentIndex");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QStringList>("focusHeard");
+        QTest::newRow("emptied, before others") << "Content16" << 15 << ""
+                                                << "Content22" << QStringList{"e 22"};
+        QTest::newRow("the last, emptied") << "Content25" << 24 << ""
+                                           << "Image5" << QStringList{"Menu"};
+        QTest::newRow("shortened") << "Content16" << 15 << "e"
+                                   << "Content16" << QStringList{};
+    }
+    void aRefreshChangesTheFocusedLink() {
+        QFETCH(QString, link);
+        QFETCH(int, contentIndex);
+        QFETCH(QString, text);
+        QFETCH(QString, next);
+        QFETCH(QStringList, focusHeard);
+        auto doc = document("line", "e");
+        auto changed = doc;
+        changed.contents[std::size_t(contentIndex)] = text;
+        // The strip with the keyboard on `focus`, after showing `shown` (and `then`, if any):
+        // its picture, and the scrolling line's box, which moves with time.
+        auto picture = [&](const quarvel::content::InfoDocument& shown, const QString& focus,
+                           const quarvel::content::InfoDocument* then, QRect& moving) {
+            testing::TickerFixture ticker;
+            TTickerForm& form = ticker.form();
+            form.show();
+            form.DisplayDocument(shown);
+            form.ToggleView();
+            listen(true);
+            form.activateWindow();
+            [&] { QTRY_VERIFY(form.hasFocus()); }();
+            for (int i = 0; i < 10 && form.focusedControl()->name() != focus; ++i)
+                QTest::keyClick(&form, Qt::Key_Tab);
+            [&] { QCOMPARE(form.focusedControl()->name(), focus); }();
+            if (then) {
+                heard.clear();
+                form.DisplayDocument(*then);
+                [&] {
+                    QCOMPARE(form.focusedControl()->name(), next);
+                    QCOMPARE(namesHeard(QAccessible::Focus), focusHeard);
+                    QVERIFY(accessibleOf(form, next)->state().focused);
+                    QCOMPARE(accessibleOf(form, link)->state().focused, link == next);
+                }();
+            }
+            moving = form.LMDScrollText1->bounds();
+            // What the window shows, as drawn piece by piece (a grab of the widget would draw
+            // it whole anew, and hide what a piece left behind).
+            QCoreApplication::sendPostedEvents();
+            QImage grabbed = form.screen()->grabWindow(form.winId()).toImage();
+            listen(false);
+            return grabbed;
+        };
+        QRect moving;
+        const QImage changedWhileFocused = picture(doc, link, &changed, moving);
+        if (QTest::currentTestFailed())
+            return;
+        const QImage allAlong = picture(changed, next, nullptr, moving);
+        QCOMPARE(changedWhileFocused.size(), allAlong.size());
+        int differing = 0;
+        for (int y = 0; y < allAlong.height(); ++y)
+            for (int x = 0; x < allAlong.width(); ++x)
+                if (!moving.contains(x, y) &&
+                    changedWhileFocused.pixel(x, y) != allAlong.pixel(x, y))
+                    ++differing;
+        QCOMPARE(differing, 0);
     }
 
     void aLinkPressesAsItsClickDoes() {

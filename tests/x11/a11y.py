@@ -21,6 +21,11 @@ has pyatspi.
                           differs|text" per text inserted ("same" when the text reads so
                           there now; the time before " : " left out, a line break as \n),
                           one "caret|offset" per caret move, and last "after|caret|characters"
+  a11y.py names COMMAND... runs COMMAND and prints each new name the program's objects then
+                          announce (AT-SPI object:property-change:accessible-name), as
+                          role|name|the event's data, the data being the new name where it
+                          is a string and "object NAME" where it is an object; stops at the
+                          first that carries a string, or after 40 seconds
 
 Exits with 1 when the strip, the child or the menu is not there (yet)."""
 
@@ -128,6 +133,40 @@ def focus(keys):
     GLib.timeout_add(8000, give_up)
     pyatspi.Registry.start()
     pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+    for line in heard:
+        print(line)
+    return 0 if heard else 1
+
+
+def names(command):
+    """What a screen reader is told of new names: Orca speaks the event's data."""
+    heard = []
+
+    def on_name(event):
+        if event.host_application is None or event.host_application.name != APP_NAME:
+            return
+        data = event.any_data
+        if isinstance(data, str):
+            told = data
+        else:
+            told = "object %s" % (data.name if data is not None else "")
+        heard.append("%s|%s|%s" % (event.source.getRoleName(), event.source.name, told))
+        if isinstance(data, str):
+            pyatspi.Registry.stop()
+
+    def run():
+        subprocess.run(command, check=False)
+        return False
+
+    def give_up():
+        pyatspi.Registry.stop()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+    GLib.timeout_add(700, run)
+    GLib.timeout_add(40000, give_up)
+    pyatspi.Registry.start()
+    pyatspi.Registry.deregisterEventListener(on_name, "object:property-change:accessible-name")
     for line in heard:
         print(line)
     return 0 if heard else 1
@@ -323,6 +362,8 @@ def main(argv):
             return held(argv[2:])
         if len(argv) >= 4 and argv[1] == "lines":
             return lines(argv[2], argv[3:])
+        if len(argv) >= 3 and argv[1] == "names":
+            return names(argv[2:])
     except Exception as error:  # a bus not up yet, an object gone: not there yet
         print(error, file=sys.stderr)
         return 1

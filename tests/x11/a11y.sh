@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The strip as a screen reader meets it: the real ticker on Xvfb with openbox, seen over
 # the desktop's accessibility bus (AT-SPI) on a session bus of its own. Reads the strip's
-# children in both views, presses a link and the menu button through their actions.
+# children in both views, presses a link and the menu button through their actions, and
+# hears a link's new name after a refresh.
 #   a11y.sh QUARVEL PORT INFO-FILE AT-SPI-BUS-LAUNCHER
 set -u
 # A session bus of our own, gone when the script ends.
@@ -101,6 +102,15 @@ atspi press 'Delivery & pick-up' >/dev/null
 wait_for test "$(wc -l <"$here/opened")" -ge 2
 check "each link opens its own target" "https://www.quarvel.example/delivery" \
     "$(sed -n 2p "$here/opened" 2>/dev/null)"
+
+# --- a new name, told with its text ------------------------------------------------------------------
+# The served file renames a link; the next check (every 30 seconds) shows it. AT-SPI's name
+# change carries the new name as its data, which is what a screen reader speaks.
+told=$(atspi names sed -i 's/^Content16=Order online\(\r\?\)$/Content16=Order online now\1/' \
+    "$here/served/info.txt")
+check "a refresh tells the link's new name with its text" "yes" \
+    "$(grep -q -x -F 'link|Order online now|Order online now' <<<"$told" && echo yes ||
+        echo "no, told: $(paste -sd';' <<<"$told")")"
 
 # --- back to the minimum view -----------------------------------------------------------------------
 atspi press Menu >/dev/null

@@ -3,7 +3,10 @@
 # openbox, over the accessibility bus of a session bus of its own, speaking through
 # speech-dispatcher into a silent sound card. The strip is reached with Alt+Tab and read with
 # Orca's flat review (the keypad of its desktop layout), in both views; what Orca spoke is
-# read from its debug file.
+# read from its debug file. Where the keyboard comes to the strip (Alt+Tab, back from the
+# menu, back from Settings) Orca names the control that has it, and the window itself is never
+# given the focus; a refresh that renames the focused link is spoken, and one that empties it
+# passes the keyboard on.
 #   orca.sh QUARVEL PORT INFO-FILE AT-SPI-BUS-LAUNCHER
 set -u
 # Orca gives way to an Orca of the same user that runs already, which it looks for among the
@@ -144,6 +147,40 @@ review_to() { # review_to LINE: moves flat review to the strip's line LINE, from
     return 1
 }
 has_line() { grep -q -x -F -- "$1" <<<"$2" && echo yes || echo "no, lines: $(paste -sd'|' <<<"$2")"; }
+# What Orca spoke after the first MARK utterances (a count taken with said_count), on one line;
+# said_since MARK TEXT: whether that holds TEXT.
+spoken_since() { spoken | tail -n +"$(($1 + 1))" | paste -sd' '; }
+said_since() { spoken_since "$1" | grep -q -F -- "$2"; }
+# Waits up to ~40 s for Orca to say TEXT after MARK: a refresh comes with the next check.
+wait_said() { # wait_said MARK TEXT
+    for _ in $(seq 400); do
+        said_since "$1" "$2" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The window itself given the keyboard, as the events Orca heard tell it: the strip gives it
+# to one of its controls, never to the whole window and back.
+frame_focused() {
+    grep -c -E "EVENT MANAGER: (object:state-changed:focused for \[frame \| Quarvel\] .* \(1, |focus: for \[frame \| Quarvel\])" "$heard"
+}
+# arrived WHEN MARK: what Orca says once the keyboard comes to the strip after MARK: the
+# control that has it, by its name and role, and no focus on the window.
+arrived() {
+    wait_said "$2" "push button"
+    check "$1, Orca says where the keyboard is" "yes" \
+        "$(said_since "$2" "Menu push button" && echo yes || echo "no, it said: $(spoken_since "$2")")"
+    echo "# Orca said: $(spoken_since "$2")"
+    check "$1, the window is never given the focus" "0" "$(frame_focused)"
+}
+# menu_to ITEM: moves down the open menu until Orca reads ITEM (the menu may open with its
+# first item selected, or with none).
+menu_to() {
+    for _ in $(seq 8); do
+        press Down | grep -q -F -- "$1" && return 0
+    done
+    return 1
+}
 
 # --- the desktop, Orca, the strip ------------------------------------------------------------------
 start_desktop
@@ -179,6 +216,7 @@ wait_for headline_shown || bail "the strip's headline did not come"
 
 # --- reached with the window switcher ---------------------------------------------------------------
 check "starting the ticker leaves the focus where it was" "$other" "$(xdotool getwindowfocus 2>/dev/null)"
+mark=$(said_count)
 xdotool key alt+Tab
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$strip" ]; }
 wait_for focused
@@ -194,6 +232,9 @@ wait_for active
 sleep 1 # Orca speaks the window it arrived in
 check "Orca names the window it arrived in" "yes" \
     "$(spoken | grep -q -F 'Quarvel' && echo yes || echo no)"
+arrived "after Alt+Tab" "$mark"
+check "Orca's where am I (KP_Enter) names the menu button" "yes" \
+    "$(press KP_Enter | paste -sd' ' | grep -q -F 'Menu push button' && echo yes || echo no)"
 
 # --- flat review, the minimum view -------------------------------------------------------------------
 lines=$(review_lines)
@@ -215,8 +256,10 @@ if ! menu_open; then
 else
     check "Orca reads the menu's first item" "yes" \
         "$(press Down | grep -q -F 'Full View' && echo yes || echo no)"
+    mark=$(said_count)
     xdotool key Return
     wait_for menu_closed
+    arrived "back from the menu's Full View" "$mark"
 fi
 check "the full view opens" "808 182 216 586" "$(settle "808 182 216 586")"
 check "the strip keeps the focus" "$strip" "$(xdotool getwindowfocus 2>/dev/null)"
@@ -227,6 +270,58 @@ check "a heading of the body is read" "yes" "$(has_line "Lumber Yard" "$lines")"
 check "a content line is read with its price" "yes" "$(has_line "2x4x8 SPF stud 4.29" "$lines")"
 check "a link is read" "yes" "$(has_line "Full price list" "$lines")"
 check "the last line is the last link" "Contact us" "$(tail -n 1 <<<"$lines")"
+
+# --- back from the Settings and Log windows ----------------------------------------------------------
+press KP_Subtract >/dev/null # out of flat review
+# back_from ITEM TITLE: opens the window TITLE with the menu's ITEM and closes it with its
+# window manager's close request, which hands the keyboard back to the strip.
+back_from() {
+    local window
+    xdotool key shift+F10
+    wait_for menu_open
+    if ! menu_to "$1"; then
+        check "the menu reads $1" "yes" "no"
+        xdotool key Escape
+        wait_for menu_closed
+        return
+    fi
+    xdotool key Return
+    wait_for window_shown "$2"
+    window=$(xdotool search --onlyvisible --name "^$2\$" | head -n 1)
+    other_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+    wait_for other_focused
+    local mark
+    mark=$(said_count)
+    wmctrl -c "$2"
+    wait_for focused
+    check "closing $2 gives the strip the keyboard again" "$strip" "$(xdotool getwindowfocus 2>/dev/null)"
+    arrived "back from $2" "$mark"
+}
+back_from "Settings" "Settings"
+back_from "Show log" "Log"
+
+# --- the focused link renamed, then emptied, by a refresh ----------------------------------------------
+# The keyboard on "Order online", the third link; the served file changes, and the next check
+# (every 30 seconds) shows it.
+for _ in 1 2 3; do
+    said=$(press Tab | paste -sd' ')
+done
+check "Tab comes to the link Order online" "yes" \
+    "$(grep -q -F 'Order online' <<<"$said" && echo yes || echo "no, Orca said: $said")"
+mark=$(said_count)
+sed -i 's/^Content16=Order online\(\r\?\)$/Content16=Order online now\1/' "$here/served/info.txt"
+wait_said "$mark" "Order online now"
+check "a refresh that renames the focused link, Orca says the new name" "Order online now" \
+    "$(spoken | tail -n +"$((mark + 1))" | grep -x -F 'Order online now' | head -n 1)"
+mark=$(said_count)
+sed -i 's/^Content16=[^\r]*/Content16=/' "$here/served/info.txt"
+wait_said "$mark" "Currency calculator"
+check "a refresh that empties the focused link, the keyboard goes on to the next link" "yes" \
+    "$(said_since "$mark" "Currency calculator link" && echo yes || echo "no, Orca said: $(spoken_since "$mark")")"
+said=$(press Tab | paste -sd' ')
+check "and Tab goes on from there" "yes" \
+    "$(grep -q -F 'Store hours' <<<"$said" && echo yes || echo "no, Orca said: $said")"
+check "the window is never given the focus" "0" "$(frame_focused)"
 
 # --- a link followed, and the focus given back ---------------------------------------------------------
 # Orca's own click on the item under review (KP_/) follows the link.
@@ -241,4 +336,9 @@ back() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$other" ]; }
 wait_for back
 check "Escape gives the focus back to the window that had it" "$other" "$(xdotool getwindowfocus 2>/dev/null)"
 
+if [ "$failed" -ne 0 ]; then
+    kept="${TMPDIR:-/tmp}/quarvel-orca.debug"
+    cp "$heard" "$kept" &&
+        echo "# Orca's debug file, with every event it heard and all it spoke, is kept in $kept"
+fi
 finish

@@ -1,0 +1,83 @@
+#include "AtSpiEvents.h"
+
+#include <QAccessible>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+
+namespace {
+
+// An AT-SPI object reference: the bus name of the program and an object's path.
+struct ObjectReference {
+    QString service;
+    QDBusObjectPath path;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const ObjectReference& reference) {
+    argument.beginStructure();
+    argument << reference.service << reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectReference& reference) {
+    argument.beginStructure();
+    argument >> reference.service >> reference.path;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ObjectReference)
+
+namespace quarvel {
+
+namespace {
+
+// The paths as the bridge makes them.
+QString pathOf(QAccessibleInterface* control) {
+    return QStringLiteral("/org/a11y/atspi/accessible/") +
+           QString::number(QAccessible::uniqueId(control));
+}
+
+// Sends the AT-SPI object event `member` from `control`, with its detail, first number and
+// data (the second number is 0), made as the bridge makes its own.
+void sendObjectEvent(QAccessibleInterface* control, const QString& member, const QString& detail,
+                     int detail1, const QVariant& data) {
+    // The connection Qt's AT-SPI bridge opens to the accessibility bus, by its name.
+    const QDBusConnection bus(QStringLiteral("a11y"));
+    if (!control || !bus.isConnected())
+        return;
+    static const QMetaType registered = qDBusRegisterMetaType<ObjectReference>();
+    Q_UNUSED(registered);
+    const QString path = pathOf(control);
+    const ObjectReference root{bus.baseService(),
+                               QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))};
+    QDBusMessage signal =
+        QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), member);
+    signal.setArguments(
+        {detail, detail1, 0, QVariant::fromValue(QDBusVariant(data)), QVariant::fromValue(root)});
+    bus.send(signal);
+}
+
+} // namespace
+
+void announceVisible(QAccessibleInterface* control, bool visible) {
+    if (!control)
+        return;
+    const ObjectReference self{QDBusConnection(QStringLiteral("a11y")).baseService(),
+                               QDBusObjectPath(pathOf(control))};
+    sendObjectEvent(control, QStringLiteral("StateChanged"), QStringLiteral("visible"),
+                    visible ? 1 : 0, QVariant::fromValue(self));
+}
+
+void announceName(QAccessibleInterface* control, const QString& name) {
+    sendObjectEvent(control, QStringLiteral("PropertyChange"), QStringLiteral("accessible-name"), 0,
+                    name);
+}
+
+} // namespace quarvel
