@@ -135,16 +135,16 @@ private slots:
         QFETCH(bool, autoSize);
         QFETCH(QString, caption);
         QFETCH(bool, rightToLeft);
-        const quarvel::FontSpec spec = quarvel::fontFor(font);
+        const quarvel::FontSpec look = quarvel::fontFor(font);
         quarvel::ControlSurface surface;
         surface.resize(216, 24);
-        TLabel* label = surface.addControl<TLabel>("label", box, spec, autoSize, caption);
+        TLabel* label = surface.addControl<TLabel>("label", box, look, autoSize, caption);
         label->fitText();
         QCOMPARE(label->isRightToLeft(), rightToLeft);
         if (autoSize)
             QCOMPARE(label->bounds(),
                      QRect(box.topLeft(),
-                           QSize(TLabel::textWidth(spec.font, caption), spec.lineHeight)));
+                           QSize(TLabel::textWidth(look.font, caption), look.lineHeight)));
         else
             QCOMPARE(label->bounds(), box);
 
@@ -153,14 +153,14 @@ private slots:
         QList<QTextLayout::FormatRange> formats;
         for (const qsizetype at : underlined)
             formats.append(underline(static_cast<int>(at)));
-        Paragraph paragraph(shown, spec.font, formats);
+        Paragraph paragraph(shown, look.font, formats);
         const QRect seen = label->bounds().intersected(QRect(0, 0, surface.width(), 1000));
         QImage expected(surface.size(), QImage::Format_RGB32);
         expected.fill(Qt::white);
         {
             QPainter painter(&expected);
             painter.setClipRect(seen);
-            painter.setPen(spec.colour);
+            painter.setPen(look.colour);
             const qreal x = rightToLeft ? seen.right() + 1 - paragraph.width : seen.left();
             paragraph.layout.draw(&painter, QPointF(x, seen.top()));
         }

@@ -247,15 +247,16 @@ check "in the minimum view nothing else is read" "2" "$(wc -l <<<"$lines")"
 press KP_Subtract >/dev/null
 
 # --- the full view, from the menu ---------------------------------------------------------------------
-xdotool key shift+F10
+# The menu opens on its first item, and Orca says it.
+said=$(press shift+F10)
 wait_for menu_open
 check "Shift+F10 opens the menu" "yes" "$(menu_open && echo yes || echo no)"
 if ! menu_open; then
     echo "# the view switched with a double-click on the title instead"
     double_click 900 738
 else
-    check "Orca reads the menu's first item" "yes" \
-        "$(press Down | grep -q -F 'Full View' && echo yes || echo no)"
+    check "Orca reads the menu's first item as the menu opens" "yes" \
+        "$(grep -q -F 'Full View' <<<"$said" && echo yes || echo "no, it said: $(paste -sd'|' <<<"$said")")"
     mark=$(said_count)
     xdotool key Return
     wait_for menu_closed
