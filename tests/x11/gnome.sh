@@ -99,6 +99,20 @@ double_click $((1064 + 180)) $((760 + 10))
 check "the full view stands on it too" "1064 214 216 586" "$(settle "1064 214 216 586")"
 double_click $((1064 + 180)) $((214 + 10))
 check "back to the minimum view on it" "1064 759 216 41" "$(settle "1064 759 216 41")"
+
+# Settings under GNOME's window manager: on the screen, with a close offered, which hides it.
+settings_id() { xdotool search --onlyvisible --name '^Settings$' 2>/dev/null | head -n 1; }
+settings_shown() { [ -n "$(settings_id)" ]; }
+open_menu && choose Down Down Down
+wait_for settings_shown || bail "Settings did not show"
+check "Settings: its window manager offers to close it" "yes" \
+    "$(xprop -id "$(settings_id)" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_CLOSE && echo yes || echo no)"
+check "Settings: it lies on the screen" "yes" \
+    "$(xwininfo -id "$(settings_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+        /Width:/{w=$2} /Height:/{h=$2} END { print (x >= 0 && y >= 0 && x + w <= 1280 && y + h <= 800) ? "yes" : "no: " x "," y " " w "x" h }')"
+wmctrl -c Settings
+check "Settings: the close hides it" "yes" "$(wait_for sh -c '! xdotool search --onlyvisible --name "^Settings\$" | grep -q .' && echo yes || echo no)"
+
 kill -0 "$ticker" 2>/dev/null
 check "the ticker is still running" "0" "$?"
 stop_gnome
