@@ -72,8 +72,9 @@ taskbar_on top 1024 768
 check "a taskbar at the top: the full view stays on the screen's bottom" "808 182 216 586" \
     "$(settle "808 182 216 586")"
 set_mode 800x600
-check "the resolution drops under the top taskbar: the full view docks on its bottom" \
-    "584 14 216 586" "$(settle "584 14 216 586")"
+# 570 rows are left: the full view, taller, stands on the work area's top, below the taskbar.
+check "the resolution drops under the top taskbar: the full view docks on its top" \
+    "584 30 216 586" "$(settle "584 30 216 586")"
 set_mode 1024x768
 taskbar_off 1024 768
 check "the top taskbar goes: the full view follows" "808 182 216 586" "$(settle "808 182 216 586")"
