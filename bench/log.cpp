@@ -24,9 +24,9 @@
 #include <malloc.h>
 
 #include "../tests/TestHome.h"
-#include "Application.h"
-#include "Fonts.h"
-#include "log.h"
+#include "application/Application.h"
+#include "controls/Fonts.h"
+#include "logwindow/log.h"
 
 namespace {
 

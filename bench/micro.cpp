@@ -11,14 +11,14 @@
 #include <cstdio>
 
 #include "../tests/TestHome.h"
-#include "Application.h"
-#include "Fonts.h"
-#include "InfoKeys.h"
-#include "ScrollText.h"
-#include "TickerUnit.h"
-#include "client.h"
-#include "content.h"
-#include "log.h"
+#include "application/Application.h"
+#include "controls/Fonts.h"
+#include "controls/ScrollText.h"
+#include "info/InfoKeys.h"
+#include "info/content.h"
+#include "logwindow/log.h"
+#include "windows/TickerUnit.h"
+#include "windows/client.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 
 #include "../tests/ScriptedServer.h"
 #include "../tests/TestHome.h"
-#include "Application.h"
-#include "Fonts.h"
-#include "ScrollText.h"
-#include "TickerUnit.h"
-#include "client.h"
-#include "content.h"
-#include "log.h"
+#include "application/Application.h"
+#include "controls/Fonts.h"
+#include "controls/ScrollText.h"
+#include "info/content.h"
+#include "logwindow/log.h"
+#include "windows/TickerUnit.h"
+#include "windows/client.h"
 
 namespace {
 

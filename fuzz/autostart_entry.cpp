@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "Autostart.h"
+#include "desktop/Autostart.h"
 
 namespace as = quarvel::autostart;
 

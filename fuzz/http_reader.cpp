@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "HttpResponseReader.h"
+#include "net/HttpResponseReader.h"
 
 using quarvel::http::ChunkedDecoder;
 using quarvel::http::ResponseReader;

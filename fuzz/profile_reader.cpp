@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "InfoKeys.h"
-#include "ProfileFile.h"
+#include "files/ProfileFile.h"
+#include "info/InfoKeys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ProfileFile.h"
+#include "files/ProfileFile.h"
 
 namespace {
 QByteArray bytes(const std::string& text) {

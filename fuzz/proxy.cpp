@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "HttpClient.h"
-#include "Proxy.h"
+#include "net/HttpClient.h"
+#include "net/Proxy.h"
 
 using namespace quarvel::http;
 

@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "HttpClient.h"
-#include "Relocation.h"
+#include "net/HttpClient.h"
+#include "net/Relocation.h"
 
 using quarvel::http::HttpClient;
 using quarvel::http::Relocation;

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "CommandLine.h"
-#include "InfoUrl.h"
-#include "SessionBus.h"
-#include "client.h"
+#include "application/Application.h"
+#include "desktop/CommandLine.h"
+#include "desktop/SessionBus.h"
+#include "net/InfoUrl.h"
+#include "windows/client.h"
 
 int main(int argc, char** argv) {
     // --help and --version answer before Qt starts: without a display, and touching no file.

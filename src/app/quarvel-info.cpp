@@ -11,19 +11,19 @@
 #include <cstdio>
 #include <functional>
 
-#include "Application.h"
-#include "Connectivity.h"
-#include "Download.h"
-#include "Fonts.h"
-#include "HttpClient.h"
-#include "InfoKeys.h"
-#include "InfoLint.h"
-#include "InfoUrl.h"
-#include "ProfileFile.h"
-#include "ScrollLayout.h"
-#include "TickerUnit.h"
-#include "content.h"
-#include "fetch.h"
+#include "application/Application.h"
+#include "controls/Fonts.h"
+#include "files/ProfileFile.h"
+#include "geometry/ScrollLayout.h"
+#include "info/InfoKeys.h"
+#include "info/content.h"
+#include "lint/InfoLint.h"
+#include "net/Connectivity.h"
+#include "net/Download.h"
+#include "net/HttpClient.h"
+#include "net/InfoUrl.h"
+#include "net/fetch.h"
+#include "windows/TickerUnit.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "Fonts.h"
-#include "Label.h"
-#include "ScrollLayout.h"
+#include "controls/Fonts.h"
+#include "controls/Label.h"
+#include "geometry/ScrollLayout.h"
 
 namespace testing {
 

@@ -2,9 +2,9 @@
 
 #include <QTest>
 
-#include "Application.h"
-#include "Fonts.h"
 #include "TestHome.h"
+#include "application/Application.h"
+#include "controls/Fonts.h"
 
 // Runs a QtTest class of the windows under the program's own application object, with the
 // fonts the ticker uses.

@@ -3,9 +3,9 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "InfoUrl.h"
-#include "client.h"
-#include "log.h"
+#include "logwindow/log.h"
+#include "net/InfoUrl.h"
+#include "windows/client.h"
 
 namespace testing {
 

@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "Paths.h"
-#include "ProfileFile.h"
+#include "files/Paths.h"
+#include "files/ProfileFile.h"
 
 namespace quarvel::autostart {
 

@@ -2,9 +2,9 @@
 
 #include <QFile>
 
-#include "Paths.h"
-#include "ProfileFile.h"
-#include "TextCodec.h"
+#include "files/Paths.h"
+#include "files/ProfileFile.h"
+#include "files/TextCodec.h"
 
 namespace quarvel::content {
 

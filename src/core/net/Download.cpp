@@ -17,8 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "InfoKeys.h"
-#include "ProfileFile.h"
+#include "files/ProfileFile.h"
+#include "info/InfoKeys.h"
 
 namespace quarvel {
 namespace {

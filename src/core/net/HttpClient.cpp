@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "HttpSyntax.h"
-#include "QuitGate.h"
 #include "Relocation.h"
+#include "desktop/QuitGate.h"
 
 namespace quarvel::http {
 namespace {

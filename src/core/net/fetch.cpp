@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "content.h"
+#include "info/content.h"
 
 namespace quarvel::fetch {
 

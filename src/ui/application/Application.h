@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "QuitGate.h"
+#include "desktop/QuitGate.h"
 
 // The application object: the one event loop, the quit request, and the application-wide
 // error policy. An exception that escapes an event handler is caught where the event is

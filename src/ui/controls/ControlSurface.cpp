@@ -8,9 +8,9 @@
 
 #include <utility>
 
-#include "Application.h"
-#include "AtSpiEvents.h"
 #include "ControlSurfaceAccessible.h"
+#include "access/AtSpiEvents.h"
+#include "application/Application.h"
 
 namespace quarvel {
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "Application.h"
+#include "application/Application.h"
 
 namespace quarvel {
 

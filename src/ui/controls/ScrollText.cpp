@@ -8,9 +8,9 @@
 #include <cmath>
 #include <utility>
 
-#include "Application.h"
 #include "Label.h"
-#include "ScrollLayout.h"
+#include "application/Application.h"
+#include "geometry/ScrollLayout.h"
 
 namespace quarvel {
 namespace {

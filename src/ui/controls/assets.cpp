@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-#include "Jpeg.h"
+#include "pictures/Jpeg.h"
 
 namespace quarvel::assets {
 

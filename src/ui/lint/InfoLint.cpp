@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <map>
 
-#include "DesktopOpener.h"
-#include "InfoKeys.h"
-#include "ProfileFile.h"
-#include "ScrollLayout.h"
-#include "ScrollText.h"
-#include "TextCodec.h"
-#include "TickerUnit.h"
-#include "content.h"
+#include "controls/ScrollText.h"
+#include "desktop/DesktopOpener.h"
+#include "files/ProfileFile.h"
+#include "files/TextCodec.h"
+#include "geometry/ScrollLayout.h"
+#include "info/InfoKeys.h"
+#include "info/content.h"
+#include "windows/TickerUnit.h"
 
 namespace quarvel::lint {
 namespace {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "LogLines.h"
+#include "log/LogLines.h"
 
 class QTextLayout;
 

@@ -9,12 +9,12 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "Fonts.h"
-#include "FrameFit.h"
-#include "LogTime.h"
 #include "LogViewAccessible.h"
-#include "WindowFrame.h"
-#include "WindowRole.h"
+#include "access/WindowRole.h"
+#include "controls/Fonts.h"
+#include "geometry/FrameFit.h"
+#include "log/LogTime.h"
+#include "platform/WindowFrame.h"
 
 TlogForm* logForm = nullptr;
 

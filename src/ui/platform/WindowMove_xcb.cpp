@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "SwayIpc.h"
 #include "X11Properties.h"
+#include "desktop/SwayIpc.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <optional>
 #include <vector>
 
-#include "WorkArea.h"
 #include "X11Properties.h"
+#include "geometry/WorkArea.h"
 
 namespace {
 

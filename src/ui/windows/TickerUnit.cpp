@@ -15,18 +15,18 @@
 #include <cstdio>
 #include <utility>
 
-#include "HttpClient.h"
-#include "ProfileFile.h"
-#include "QuitGate.h"
 #include "Unit1.h"
-#include "ViewGeometry.h"
-#include "WindowMove.h"
-#include "WindowPlace.h"
-#include "WindowState.h"
-#include "assets.h"
-#include "content.h"
-#include "fetch.h"
-#include "log.h"
+#include "controls/assets.h"
+#include "desktop/QuitGate.h"
+#include "files/ProfileFile.h"
+#include "geometry/ViewGeometry.h"
+#include "info/content.h"
+#include "logwindow/log.h"
+#include "net/HttpClient.h"
+#include "net/fetch.h"
+#include "platform/WindowMove.h"
+#include "platform/WindowPlace.h"
+#include "platform/WindowState.h"
 
 TTickerForm* TickerForm = nullptr;
 

@@ -14,15 +14,15 @@
 #include <memory>
 #include <optional>
 
-#include "Application.h"
-#include "Connectivity.h"
-#include "ControlSurface.h"
-#include "DesktopOpener.h"
-#include "Image.h"
-#include "InfoUrl.h"
-#include "Label.h"
-#include "ScrollText.h"
-#include "ViewGeometry.h"
+#include "application/Application.h"
+#include "controls/ControlSurface.h"
+#include "controls/Image.h"
+#include "controls/Label.h"
+#include "controls/ScrollText.h"
+#include "desktop/DesktopOpener.h"
+#include "geometry/ViewGeometry.h"
+#include "net/Connectivity.h"
+#include "net/InfoUrl.h"
 
 class QMenu;
 class QAction;

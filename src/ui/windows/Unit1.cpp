@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "Application.h"
-#include "Autostart.h"
-#include "Fonts.h"
-#include "FrameFit.h"
-#include "Paths.h"
-#include "WindowRole.h"
-#include "WindowState.h"
+#include "access/WindowRole.h"
+#include "application/Application.h"
+#include "controls/Fonts.h"
+#include "desktop/Autostart.h"
+#include "files/Paths.h"
+#include "geometry/FrameFit.h"
+#include "platform/WindowState.h"
 
 TForm1* Form1 = nullptr;
 

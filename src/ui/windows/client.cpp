@@ -4,13 +4,13 @@
 #include <QMessageBox>
 #include <QSessionManager>
 
-#include "Application.h"
-#include "Fonts.h"
-#include "SingleInstance.h"
-#include "TerminationSignals.h"
 #include "Unit1.h"
-#include "assets.h"
-#include "log.h"
+#include "application/Application.h"
+#include "controls/Fonts.h"
+#include "controls/assets.h"
+#include "desktop/SingleInstance.h"
+#include "desktop/TerminationSignals.h"
+#include "logwindow/log.h"
 
 namespace quarvel {
 

@@ -6,9 +6,9 @@
 
 #include <stdexcept>
 
-#include "Autostart.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "desktop/Autostart.h"
 
 namespace as = quarvel::autostart;
 

@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "SingleInstance.h"
-#include "TerminationSignals.h"
 #include "TestMain.h"
+#include "desktop/SingleInstance.h"
+#include "desktop/TerminationSignals.h"
 
 using quarvel::SingleInstance;
 using Claim = SingleInstance::Claim;

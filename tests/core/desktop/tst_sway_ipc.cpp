@@ -8,8 +8,8 @@
 #include <cstring>
 #include <thread>
 
-#include "SwayIpc.h"
 #include "TestMain.h"
+#include "desktop/SwayIpc.h"
 
 namespace sway = quarvel::sway;
 

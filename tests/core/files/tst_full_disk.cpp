@@ -3,15 +3,15 @@
 #include <functional>
 #include <stdexcept>
 
-#include "Autostart.h"
-#include "Download.h"
 #include "FullDisk.h"
-#include "HttpClient.h"
-#include "Paths.h"
 #include "ScriptedServer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
-#include "content.h"
+#include "desktop/Autostart.h"
+#include "files/Paths.h"
+#include "info/content.h"
+#include "net/Download.h"
+#include "net/HttpClient.h"
 
 namespace as = quarvel::autostart;
 

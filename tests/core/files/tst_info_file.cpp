@@ -4,10 +4,10 @@
 
 #include <sys/file.h>
 
-#include "ProfileFile.h"
 #include "TestFiles.h"
 #include "TestMain.h"
-#include "TextCodec.h"
+#include "files/ProfileFile.h"
+#include "files/TextCodec.h"
 
 using quarvel::ProfileFile;
 using State = ProfileFile::State;

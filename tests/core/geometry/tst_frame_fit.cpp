@@ -3,8 +3,8 @@
 #include <climits>
 #include <optional>
 
-#include "FrameFit.h"
 #include "TestMain.h"
+#include "geometry/FrameFit.h"
 
 using quarvel::frame::insideOf;
 

@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "ScrollLayout.h"
 #include "TestMain.h"
+#include "geometry/ScrollLayout.h"
 
 using namespace quarvel::scroll;
 

@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "TestMain.h"
-#include "ViewGeometry.h"
+#include "geometry/ViewGeometry.h"
 
 using namespace quarvel::view;
 

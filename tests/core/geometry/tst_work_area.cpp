@@ -1,7 +1,7 @@
 #include <QTest>
 
 #include "TestMain.h"
-#include "WorkArea.h"
+#include "geometry/WorkArea.h"
 
 using namespace quarvel::desktop;
 

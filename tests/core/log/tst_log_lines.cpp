@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "LogLines.h"
 #include "TestMain.h"
+#include "log/LogLines.h"
 
 using quarvel::LogLines;
 

@@ -10,15 +10,15 @@
 
 #include <sys/stat.h>
 
-#include "Connectivity.h"
-#include "Download.h"
-#include "HttpClient.h"
-#include "Proxy.h"
-#include "Relocation.h"
 #include "ScriptedServer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
-#include "fetch.h"
+#include "net/Connectivity.h"
+#include "net/Download.h"
+#include "net/HttpClient.h"
+#include "net/Proxy.h"
+#include "net/Relocation.h"
+#include "net/fetch.h"
 
 using quarvel::http::HttpClient;
 using quarvel::http::Outcome;

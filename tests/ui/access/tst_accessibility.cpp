@@ -12,9 +12,9 @@
 
 #include "TestMain.h"
 #include "TickerFixture.h"
-#include "Unit1.h"
-#include "content.h"
-#include "log.h"
+#include "info/content.h"
+#include "logwindow/log.h"
+#include "windows/Unit1.h"
 
 using quarvel::GraphicControl;
 

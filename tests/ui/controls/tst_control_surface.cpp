@@ -2,8 +2,8 @@
 #include <QPainter>
 #include <QTest>
 
-#include "ControlSurface.h"
 #include "TestMain.h"
+#include "controls/ControlSurface.h"
 
 using quarvel::ControlHost;
 using quarvel::ControlSurface;

@@ -1,9 +1,9 @@
 #include <QTest>
 
-#include "Image.h"
-#include "Jpeg.h"
 #include "TestMain.h"
-#include "assets.h"
+#include "controls/Image.h"
+#include "controls/assets.h"
+#include "pictures/Jpeg.h"
 
 namespace {
 

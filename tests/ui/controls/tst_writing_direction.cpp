@@ -3,13 +3,13 @@
 #include <QTest>
 #include <QTextLayout>
 
-#include "ControlSurface.h"
-#include "Label.h"
-#include "ScrollLayout.h"
 #include "StraightLine.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
-#include "TickerUnit.h"
+#include "controls/ControlSurface.h"
+#include "controls/Label.h"
+#include "geometry/ScrollLayout.h"
+#include "windows/TickerUnit.h"
 
 // Hebrew and Arabic texts, on their own and mixed with Latin and digits, laid out by Qt's own
 // text layout in a paragraph of automatic direction (the Unicode bidirectional rules, the

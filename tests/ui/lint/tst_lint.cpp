@@ -4,13 +4,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "Fonts.h"
-#include "InfoLint.h"
-#include "ScrollLayout.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
-#include "content.h"
+#include "controls/Fonts.h"
+#include "geometry/ScrollLayout.h"
+#include "info/content.h"
+#include "lint/InfoLint.h"
 
 namespace {
 

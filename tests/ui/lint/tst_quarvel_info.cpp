@@ -6,11 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "InfoKeys.h"
 #include "NoNewFiles.h"
 #include "ScriptedServer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "info/InfoKeys.h"
 
 namespace {
 

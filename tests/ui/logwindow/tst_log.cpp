@@ -8,9 +8,9 @@
 
 #include <clocale>
 
-#include "LogTime.h"
 #include "TestMain.h"
-#include "log.h"
+#include "log/LogTime.h"
+#include "logwindow/log.h"
 
 namespace {
 

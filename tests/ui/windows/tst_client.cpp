@@ -5,11 +5,11 @@
 
 #include "ScriptedServer.h"
 #include "TestMain.h"
-#include "TickerUnit.h"
-#include "Unit1.h"
-#include "client.h"
-#include "content.h"
-#include "log.h"
+#include "info/content.h"
+#include "logwindow/log.h"
+#include "windows/TickerUnit.h"
+#include "windows/Unit1.h"
+#include "windows/client.h"
 
 class TestClient : public QObject {
     Q_OBJECT

@@ -4,11 +4,11 @@
 
 #include <sys/file.h>
 
-#include "Paths.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
-#include "content.h"
+#include "files/Paths.h"
+#include "info/content.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "StraightLine.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
-#include "TickerUnit.h"
-#include "assets.h"
+#include "controls/assets.h"
+#include "windows/TickerUnit.h"
 
 namespace {
 

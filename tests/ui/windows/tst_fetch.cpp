@@ -13,15 +13,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Download.h"
-#include "HttpClient.h"
 #include "NoNewFiles.h"
 #include "ScriptedServer.h"
 #include "StandardError.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
-#include "content.h"
+#include "info/content.h"
+#include "net/Download.h"
+#include "net/HttpClient.h"
 
 namespace {
 

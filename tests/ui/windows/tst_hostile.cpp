@@ -9,12 +9,12 @@
 
 #include <sys/mount.h>
 
-#include "HttpClient.h"
 #include "ScriptedServer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
-#include "content.h"
+#include "info/content.h"
+#include "net/HttpClient.h"
 
 namespace {
 

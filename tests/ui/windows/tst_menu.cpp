@@ -5,11 +5,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "DesktopOpener.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
-#include "Unit1.h"
+#include "desktop/DesktopOpener.h"
+#include "windows/Unit1.h"
 
 namespace {
 

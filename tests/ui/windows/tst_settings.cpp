@@ -6,14 +6,14 @@
 
 #include <algorithm>
 
-#include "Autostart.h"
-#include "Fonts.h"
 #include "FullDisk.h"
 #include "StandardError.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
-#include "Unit1.h"
+#include "controls/Fonts.h"
+#include "desktop/Autostart.h"
+#include "windows/Unit1.h"
 
 namespace as = quarvel::autostart;
 

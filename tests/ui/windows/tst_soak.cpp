@@ -3,11 +3,11 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include "HttpClient.h"
 #include "ScriptedServer.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
-#include "content.h"
+#include "info/content.h"
+#include "net/HttpClient.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <QTest>
 #include <QWindow>
 
-#include "ControlSurface.h"
-#include "Image.h"
-#include "ScrollLayout.h"
 #include "StraightLine.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
-#include "TickerUnit.h"
-#include "assets.h"
+#include "controls/ControlSurface.h"
+#include "controls/Image.h"
+#include "controls/assets.h"
+#include "geometry/ScrollLayout.h"
+#include "windows/TickerUnit.h"
 
 namespace {
 
