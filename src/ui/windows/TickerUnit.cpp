@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "StripKeyboard.h"
+#include "StripPlacement.h"
 #include "Unit1.h"
 #include "controls/assets.h"
 #include "desktop/QuitGate.h"
@@ -37,8 +39,6 @@ using quarvel::GraphicControl;
 
 constexpr int kWidth = 216;
 constexpr int kCreatedHeight = 40;
-// How long the strip's place must stay unchanged before it is looked at.
-constexpr int kPlacementSettle = 250;
 
 const QString kFullViewCaption = QStringLiteral("Full View");
 const QString kMinimumViewCaption = QStringLiteral("Minimum View");
@@ -150,7 +150,7 @@ TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* pare
     // Showing it leaves the keyboard where the user had it; the desktop's window switcher
     // gives it the keyboard, for a reader who does without the mouse. So it is mapped
     // refusing the keyboard, and accepts it once the window manager has taken it in (see
-    // acceptKeyboard).
+    // StripKeyboard).
     setFocusPolicy(Qt::StrongFocus);
     resize(kWidth, kCreatedHeight);
 
@@ -165,7 +165,11 @@ TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* pare
     HttpCli1 = new quarvel::http::HttpClient(this);
     createTimers();
     bindEvents();
-    watchPlacement();
+    m_place = new quarvel::StripPlacement(*this, *Image1);
+    m_keyboard = std::make_unique<quarvel::StripKeyboard>(
+        *this, *Image5,
+        quarvel::StripKeyboard::Actions{[this] { openMenuBesideButton(); },
+                                        [this](bool next) { focusNextPrevChild(next); }});
 }
 
 TTickerForm::~TTickerForm() = default;
@@ -295,8 +299,8 @@ void TTickerForm::showEvent(QShowEvent* event) {
     // Stays on top, so on every workspace too; asked for before the window is mapped.
     quarvel::keepOnAllDesktops(windowHandle());
     quarvel::keepPlaceTrue(windowHandle());
-    quarvel::refuseKeyboardUntilManaged(windowHandle(), this, [this] { acceptKeyboard(); });
-    holdSize(size());
+    m_keyboard->refuseUntilManaged();
+    m_place->holdSize(size());
     guarded(this, [this] { FormShow(this); });
 }
 
@@ -305,7 +309,7 @@ void TTickerForm::FormShow(QObject*) {
 }
 
 void TTickerForm::PrepareTicker() {
-    dock();
+    m_place->dock();
     DisplayInfo();
     // The entry is written to disk and synced, which the strip's first picture need not
     // wait for.
@@ -441,88 +445,23 @@ int TTickerForm::screenWidth() {
 }
 
 quarvel::view::PrimaryScreen TTickerForm::primaryScreen() {
-    // One reading for all of it: the work area and the screen it lies on belong together.
-    const quarvel::WorkAreas areas = quarvel::workAreas();
-    const QRect screen = areas.primaryScreen;
-    const QRect area = areas.primaryWorkArea;
-    return {screen.x(), screen.y(), area.y() - screen.y(), area.height(), screen.width()};
+    return quarvel::StripPlacement::primaryScreen();
 }
 
-void TTickerForm::dock() {
-    const auto at = quarvel::view::docked(width(), height(), primaryScreen());
-    move(at.left, at.top);
-    quarvel::standDocked(windowHandle());
-    m_wantedPlace = QPoint(at.left, at.top);
-    m_docked = true;
-    m_screenChanged = false;
-}
-
-void TTickerForm::watchPlacement() {
-    m_placement = new QTimer(this);
-    m_placement->setSingleShot(true);
-    m_placement->setInterval(kPlacementSettle);
-    connect(m_placement, &QTimer::timeout, this,
-            [this] { guarded(this, [this] { keepInPlace(); }); });
-    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
-        watchScreen(screen);
-        placementMayHaveChanged(true);
-    });
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this,
-            [this] { placementMayHaveChanged(true); });
-    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
-            [this] { placementMayHaveChanged(true); });
-    for (QScreen* screen : QGuiApplication::screens())
-        watchScreen(screen);
-    // Docks and panels that reserve a part of a monitor, which Qt's screens do not all tell.
-    quarvel::watchWorkAreas(this, [this] { placementMayHaveChanged(true); });
-}
-
-void TTickerForm::watchScreen(QScreen* screen) {
-    const auto changed = [this] { placementMayHaveChanged(true); };
-    connect(screen, &QScreen::geometryChanged, this, changed);
-    connect(screen, &QScreen::availableGeometryChanged, this, changed);
-}
-
-void TTickerForm::placementMayHaveChanged(bool byScreen) {
-    m_screenChanged = m_screenChanged || byScreen;
-    if (isVisible())
-        m_placement->start();
+bool TTickerForm::docked() const {
+    return m_place->docked();
 }
 
 void TTickerForm::moveEvent(QMoveEvent* event) {
     ControlSurface::moveEvent(event);
-    placementMayHaveChanged(false);
+    if (m_place)
+        m_place->moved();
 }
 
 void TTickerForm::resizeEvent(QResizeEvent* event) {
     ControlSurface::resizeEvent(event);
-    placementMayHaveChanged(false);
-}
-
-void TTickerForm::keepInPlace() {
-    if (!isVisible() || QGuiApplication::screens().isEmpty())
-        return;
-    if (m_move.phase == MoveState::Phase::ByHand || quarvel::pointerButtonHeld()) {
-        m_placement->start(); // a move may still be going on: look again once it is over
-        return;
-    }
-    // Where the program put the strip and the compositor had its own way: asked once more
-    // by the compositor's own means, now that it has applied the change. The move that
-    // follows brings this look again.
-    if (const auto wanted = std::exchange(m_wantedPlace, std::nullopt);
-        wanted && pos() != *wanted && quarvel::placeThroughCompositor(windowHandle(), *wanted))
-        return;
-    // A docked strip keeps its corner through a change of the screens; any other change
-    // of place tells anew whether it stands docked.
-    if (m_screenChanged && m_docked) {
-        dock();
-        return;
-    }
-    m_screenChanged = false;
-    m_docked = quarvel::view::isDocked(geometry(), primaryScreen());
-    if (!m_docked &&
-        !quarvel::view::titleWithinReach(geometry(), Image1->height(), quarvel::workAreas().all))
-        dock(); // it has no title bar: there would be no other way to take hold of it
+    if (m_place)
+        m_place->moved();
 }
 
 QPoint TTickerForm::menuBesideButton() const {
@@ -540,41 +479,14 @@ QPoint TTickerForm::menuBesideButton() const {
 }
 
 void TTickerForm::comeForward() {
-    guarded(this, [this] {
-        if (!isVisible())
-            return;
-        raise();
-        keepInPlace();
-    });
+    guarded(this, [this] { m_place->comeForward(); });
 }
 
 // --- views and moving ------------------------------------------------------------------
 
 void TTickerForm::ToggleView() {
-    const auto screen = primaryScreen();
-    const auto next =
-        quarvel::view::toggled(y(), height(), screen, Image1->height(), Image2->height());
-    // Two separate changes of the window, as the user sees them: height, then top.
-    holdSize(QSize(width(), next.height));
-    move(x(), next.top);
-    m_wantedPlace = QPoint(x(), next.top);
-    m_docked = quarvel::view::isDocked(geometry(), screen);
-    if (m_docked)
-        quarvel::standDocked(windowHandle());
-    FullView1->setText(next.fullView ? kMinimumViewCaption : kFullViewCaption);
-}
-
-void TTickerForm::holdSize(QSize size) {
-    // The window says its size is fixed (ICCCM WM_NORMAL_HINTS: minimum = maximum): window
-    // managers then offer no resizing, and tiling ones float it rather than fit it into a
-    // tile. Said on the platform window only, before the window is resized, so that the
-    // window manager takes the new size; the widget itself keeps no limits.
-    if (QWindow* window = windowHandle()) {
-        window->setMaximumSize(window->maximumSize().expandedTo(size));
-        window->setMinimumSize(size);
-        window->setMaximumSize(size);
-    }
-    resize(size);
+    const bool fullView = m_place->toggleView(Image1->height(), Image2->height());
+    FullView1->setText(fullView ? kMinimumViewCaption : kFullViewCaption);
 }
 
 void TTickerForm::Image1DblClick(GraphicControl*) {
@@ -586,109 +498,49 @@ void TTickerForm::FullView1Click(QObject*) {
 }
 
 void TTickerForm::Image1MouseDown(GraphicControl*, Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-    // The move is handed to the window manager at the first motion with the button held,
-    // not here: a window-manager move started at the press takes the pointer, and the
-    // second press of a double-click would never arrive. Where no window manager takes the
-    // move, the window follows the pointer by hand until the button is released.
-    m_move.phase = MoveState::Phase::Armed;
-    m_move.origin = pos();
-}
-
-void TTickerForm::notePress(QMouseEvent* event) {
-    m_move = MoveState{};
-    m_move.pressGlobal = event->globalPosition().toPoint();
-    m_move.button = event->button();
+    // The move itself starts at the first motion with the button held, not here: see
+    // StripPlacement.
+    m_place->armMove();
 }
 
 void TTickerForm::mousePressEvent(QMouseEvent* event) {
-    notePress(event);
+    m_place->notePress(*event);
     ControlSurface::mousePressEvent(event);
 }
 
 void TTickerForm::mouseDoubleClickEvent(QMouseEvent* event) {
-    notePress(event);
+    m_place->notePress(*event);
     ControlSurface::mouseDoubleClickEvent(event);
 }
 
 void TTickerForm::mouseMoveEvent(QMouseEvent* event) {
-    using Phase = MoveState::Phase;
-    const bool held = event->buttons() != Qt::NoButton;
-    if (held && m_move.phase == Phase::Armed) {
-        m_move.phase =
-            quarvel::startWindowManagerMove(windowHandle(), m_move.pressGlobal, m_move.button)
-                ? Phase::None
-                : Phase::ByHand;
-        m_docked = false; // the user takes it away; where it comes to rest tells anew
-        m_wantedPlace.reset();
-    }
-    if (held && m_move.phase == Phase::ByHand) {
-        move(m_move.origin + (event->globalPosition().toPoint() - m_move.pressGlobal));
+    if (m_place->followPointer(*event))
         return;
-    }
     ControlSurface::mouseMoveEvent(event);
 }
 
 void TTickerForm::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->buttons() == Qt::NoButton)
-        m_move.phase = MoveState::Phase::None;
+    m_place->release(*event);
     ControlSurface::mouseReleaseEvent(event);
 }
-
-// --- menu and links --------------------------------------------------------------------
 
 // --- the keyboard ----------------------------------------------------------------------
 
 void TTickerForm::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    if (key == Qt::Key_Escape) {
-        quarvel::giveFocusBack(windowHandle());
-    } else if (key == Qt::Key_Menu || (key == Qt::Key_F10 && shift)) {
-        guarded(this, [this] { openMenuBesideButton(); });
-    } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-        // The control that has the keyboard does what a click on it does; the menu button
-        // opens the menu beside itself, as its press does.
-        GraphicControl* control = focusedControl();
-        if (control == Image5)
-            guarded(this, [this] { openMenuBesideButton(); });
-        else if (control && control->OnClick)
-            guarded(this, [control] { control->OnClick(control); });
-    } else if (key == Qt::Key_Down || key == Qt::Key_Right) {
-        focusNextPrevChild(true);
-    } else if (key == Qt::Key_Up || key == Qt::Key_Left) {
-        focusNextPrevChild(false);
-    } else {
+    if (!m_keyboard->keyPress(*event)) {
         ControlSurface::keyPressEvent(event);
         return;
     }
     event->accept();
 }
 
-void TTickerForm::acceptKeyboard() {
-    // The keyboard at start: the strip is mapped as a window that takes no keyboard input
-    // (ICCCM WM_HINTS input False, and no WM_TAKE_FOCUS until the window manager has taken
-    // it in; see refuseKeyboardUntilManaged), so that every window manager leaves the
-    // keyboard where the user has it. A user time of 0 (EWMH _NET_WM_USER_TIME, Qt's way of
-    // showing without activating) is not asked for: IceWM and Fluxbox give every new window
-    // that takes input the keyboard whatever its user time, and KWin marks a window mapped
-    // with user time 0 as asking for attention (its taskbar flashes). Once taken in, the
-    // strip says it takes input, so that the window switcher (Alt+Tab) lists it and gives it
-    // the keyboard; changeEvent then hands the keyboard to its first control. Said on the
-    // platform window alone: the widget takes the same flags without being made anew, which
-    // would hide it.
-    QWindow* window = windowHandle();
-    if (!window || !window->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
-        return;
-    window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-    overrideWindowFlags(windowFlags() & ~Qt::WindowDoesNotAcceptFocus);
-}
-
 void TTickerForm::changeEvent(QEvent* event) {
     ControlSurface::changeEvent(event);
-    // Given the keyboard by the window switcher: the strip takes it, on its first control.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !hasFocus())
-        setFocus(Qt::ActiveWindowFocusReason);
+    if (event->type() == QEvent::ActivationChange)
+        m_keyboard->activationChanged();
 }
+
+// --- menu and links --------------------------------------------------------------------
 
 void TTickerForm::Image5Click(GraphicControl*) {
     // At the pointer as it is now, not where the click was.

@@ -12,7 +12,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "application/Application.h"
 #include "controls/ControlSurface.h"
@@ -40,6 +39,8 @@ namespace fetch {
 class OutcomeWatch;
 }
 struct DownloadResult;
+class StripKeyboard;
+class StripPlacement;
 
 // What the ticker window takes from outside, handed to it when it is made. By default the
 // program's own: the built-in address, the platform's connectivity test and desktop
@@ -64,7 +65,8 @@ struct TickerDependencies {
 // The ticker window: a borderless stay-on-top strip, 216 pixels wide, standing at the
 // right edge of the screen on the bottom of the work area. All of its visible content is
 // drawn by light controls in creation order (the surface it derives from); it has no
-// child windows. It keeps the window definition, the handlers, the timers and the move.
+// child windows. It keeps the window definition, the handlers, the operations and the
+// timers; where it stands is StripPlacement's, and the keyboard StripKeyboard's.
 class TTickerForm : public quarvel::ControlSurface {
     Q_OBJECT
 public:
@@ -194,7 +196,7 @@ public:
 
     // Whether the strip counts as docked: it stands where docking or the view switch put
     // it, and so follows changes of the screen and the work area.
-    bool docked() const { return m_docked; }
+    bool docked() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -215,12 +217,6 @@ private:
     void bindEvents();
     // Runs a menu command: at once, or, while the menu is open, once it has closed.
     void command(QObject* sender, std::function<void()> run);
-    // Notes where a press happened, for a move that may follow.
-    void notePress(QMouseEvent* event);
-    // Takes `size`, and tells the window manager that the window keeps it.
-    void holdSize(QSize size);
-    // From refusing the keyboard, as the strip is mapped, to taking it when given it.
-    void acceptKeyboard();
 
     const quarvel::TickerDependencies m_dependencies;
     // Says on standard error when the checks' outcome changes.
@@ -230,34 +226,8 @@ private:
     bool m_menuOpen = false;
     std::function<void()> m_picked;
 
-    // Moving the strip: armed by a press on the title strip; the first motion with the
-    // button held hands the move to the window manager, or it goes on by hand.
-    struct MoveState {
-        enum class Phase { None, Armed, ByHand };
-        Phase phase = Phase::None;
-        QPoint pressGlobal;
-        Qt::MouseButton button = Qt::NoButton;
-        QPoint origin; // the window's place at the press
-    };
-    MoveState m_move;
-
-    // Where the strip stands. Docked, it stays in the corner of the primary screen's work
-    // area when the screens change; moved away, it stays where it was put, unless too
-    // little of its title strip is left within reach: then it docks again. Each change is
-    // looked at once things have settled and no mouse button is held, since a window
-    // manager's move ends without the program seeing the release.
-    void dock();
-    void watchPlacement();
-    void watchScreen(QScreen* screen);
-    void placementMayHaveChanged(bool byScreen);
-    void keepInPlace();
-    bool m_docked = false;
-    bool m_screenChanged = false;
-    QTimer* m_placement = nullptr;
-    // Where the program last put the strip (docking, a switch of view), until it is seen
-    // there or the user takes it away: a compositor that centres the window at every change
-    // (sway) is then asked by its own means to put it there.
-    std::optional<QPoint> m_wantedPlace;
+    quarvel::StripPlacement* m_place = nullptr;
+    std::unique_ptr<quarvel::StripKeyboard> m_keyboard;
 };
 
 // The ticker window of the running program, while it exists.
