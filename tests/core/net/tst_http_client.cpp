@@ -4,12 +4,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <sys/stat.h>
 
+#include "NetFixtures.h"
 #include "ScriptedServer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -23,53 +27,14 @@
 using quarvel::http::HttpClient;
 using quarvel::http::Outcome;
 using quarvel::http::Result;
+using testing::kPrevious;
+using testing::ok;
+using testing::ProxyEnvironment;
+using testing::quickClient;
+using testing::relocate;
+using testing::Variables;
 
 namespace {
-
-// The file before each download. It holds no info document, so that any complete answer
-// replaces it; keeping a document against an answer without one is tried on its own.
-const QByteArray kPrevious = "previous\r\n";
-
-Reply ok(const QByteArray& body, const QByteArray& headers = {}) {
-    return {"HTTP/1.0 200 OK\r\n" + headers + "\r\n" + body};
-}
-Reply relocate(const QByteArray& location, const QByteArray& status = "302 Found") {
-    return {"HTTP/1.0 " + status + "\r\nLocation: " + location + "\r\n\r\nmoved"};
-}
-
-HttpClient& quickClient(HttpClient& client) {
-    client.limits.connectMs = 2000;
-    client.limits.idleMs = 400;
-    client.limits.totalMs = 3000;
-    return client;
-}
-
-// The proxy variables as a test sets them, each of them restored afterwards.
-class ProxyEnvironment {
-public:
-    explicit ProxyEnvironment(const QMap<QByteArray, QByteArray>& values = {}) {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"}) {
-            if (qEnvironmentVariableIsSet(name))
-                m_saved.insert(name, qgetenv(name));
-            qunsetenv(name);
-        }
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            qputenv(it.key().constData(), it.value());
-    }
-    ~ProxyEnvironment() {
-        for (const char* name :
-             {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"})
-            qunsetenv(name);
-        for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it)
-            qputenv(it.key().constData(), it.value());
-    }
-
-private:
-    QMap<QByteArray, QByteArray> m_saved;
-};
-
-using Variables = QMap<QByteArray, QByteArray>;
 
 const QByteArray kAccept = "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n";
 const QByteArray kAgent = "User-Agent: Mozilla/3.0 (compatible)\r\n";
