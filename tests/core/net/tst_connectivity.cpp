@@ -12,6 +12,18 @@
 
 using testing::Variables;
 
+namespace {
+
+// Writes one file of the kernel tables (a route table, an interface's flags) below `dir`.
+void put(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+    QFile file(dir.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
 // Whether the machine counts as connected, from kernel tables the test writes itself.
 class TestConnectivity : public QObject {
     Q_OBJECT
@@ -48,19 +60,13 @@ private slots:
         QFETCH(QByteArray, ipv6);
         QFETCH(bool, connected);
         QTemporaryDir dir;
-        auto put = [&](const QString& name, const QByteArray& bytes) {
-            QDir().mkpath(QFileInfo(dir.filePath(name)).path());
-            QFile file(dir.filePath(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        };
         if (ipv4 != "<none>")
-            put("route", ipv4);
+            put(dir, "route", ipv4);
         if (ipv6 != "<none>")
-            put("ipv6_route", ipv6);
-        put("net/eth0/flags", "0x1003\n");
-        put("net/wlan0/flags", "0x1002\n");
-        put("net/lo/flags", "0x9\n");
+            put(dir, "ipv6_route", ipv6);
+        put(dir, "net/eth0/flags", "0x1003\n");
+        put(dir, "net/wlan0/flags", "0x1002\n");
+        put(dir, "net/lo/flags", "0x9\n");
         QCOMPARE(quarvel::hasDefaultRoute(dir.filePath("route"), dir.filePath("ipv6_route"),
                                           dir.filePath("net")),
                  connected);
@@ -111,25 +117,21 @@ private slots:
         QFETCH(bool, connected);
         QFETCH(QString, why);
         QTemporaryDir dir;
-        auto put = [&](const QString& name, const QByteArray& bytes) {
-            QDir().mkpath(QFileInfo(dir.filePath(name)).path());
-            QFile file(dir.filePath(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(bytes);
-        };
         // The kernel prints an IPv4 address in network order as a number of this machine.
         auto asKernel = [](const char* dotted) {
             const quint32 network = qToBigEndian(QHostAddress(dotted).toIPv4Address());
             return QByteArray::number(network, 16).rightJustified(8, '0').toUpper();
         };
-        put("route", "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\n"
-                     "eth0\t" +
-                         asKernel("10.231.0.0") + "\t00000000\t0001\t0\t0\t0\t" +
-                         asKernel("255.255.255.0") + "\t0\n");
-        put("ipv6_route", "fd000231000000000000000000000000 40 00000000000000000000000000000000 00 "
-                          "00000000000000000000000000000000 00000100 00000001 00000000 00000001 "
-                          "eth0\n");
-        put("net/eth0/flags", "0x1003\n");
+        put(dir, "route",
+            "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\n"
+            "eth0\t" +
+                asKernel("10.231.0.0") + "\t00000000\t0001\t0\t0\t0\t" + asKernel("255.255.255.0") +
+                "\t0\n");
+        put(dir, "ipv6_route",
+            "fd000231000000000000000000000000 40 00000000000000000000000000000000 00 "
+            "00000000000000000000000000000000 00000100 00000001 00000000 00000001 "
+            "eth0\n");
+        put(dir, "net/eth0/flags", "0x1003\n");
         const quarvel::Lookup lookup = [&](const QString&) -> std::optional<QList<QHostAddress>> {
             if (looked == QStringList{"?"})
                 return std::nullopt;
