@@ -1,6 +1,5 @@
 # What the scripts that change the desktop under a running strip share: a display of their
-# own with or without openbox, the ticker started and stopped, and the pointer's gestures on
-# the strip. Source it after lib.sh.
+# own with or without openbox, and the pointer's gestures on the strip. Source it after lib.sh.
 
 # Xvfb alone, on a display it picks itself, with a frame buffer of SIZE (WIDTHxHEIGHT). It
 # never resets: a reset, when the last client leaves, would drop the modes made with xrandr
@@ -24,20 +23,6 @@ start_openbox() {
     openbox >/dev/null 2>&1 &
     pids+=($!)
     wait_for wm_named || bail "openbox did not start"
-}
-
-# Starts $quarvel; sets `ticker` (its process) and `id` (the strip's window).
-start_ticker() {
-    "$quarvel" >>"$here/quarvel.log" 2>&1 &
-    ticker=$!
-    pids+=($ticker)
-    wait_for strip_shown || bail "the strip did not appear"
-    id=$(strip_id)
-}
-
-stop_ticker() {
-    kill "$ticker"
-    wait "$ticker" 2>/dev/null
 }
 
 # Drags with the left button from X,Y to X2,Y2 in small steps.

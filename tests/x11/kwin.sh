@@ -8,13 +8,11 @@
 # KWin is installed from Debian's packages when it is missing.
 #   kwin.sh QUARVEL INSTALL-DEPS
 set -u
-if [ -z "${QUARVEL_KWIN_BUS:-}" ]; then
-    # The session bus ends with the script, and with it what KWin started on it.
-    QUARVEL_KWIN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
 quarvel=$1
 install_deps=$2
 source "$(dirname "$0")/lib.sh"
+# The session bus ends with the script, and with it what KWin started on it.
+in_own_session_bus "$@"
 source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/windows.sh"
 source "$(dirname "$0")/keyboard.sh"
