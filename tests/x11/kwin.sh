@@ -17,8 +17,7 @@ source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/windows.sh"
 source "$(dirname "$0")/keyboard.sh"
 
-"$install_deps" --no-services kwin-x11 kwin-style-breeze >"$here/install.log" 2>&1 ||
-    bail "KWin could not be installed: $(tail -n 2 "$here/install.log" | tr '\n' ' ')"
+install_packages KWin kwin-x11 kwin-style-breeze
 
 use_home kwin
 # Four workspaces in a row; no compositing, which a virtual screen gains nothing from.
@@ -27,9 +26,7 @@ export KWIN_COMPOSE=N
 start_display 1024x768
 # What the bus starts for KWin (its global shortcuts) needs the display too.
 dbus-update-activation-environment DISPLAY XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR HOME
-kwin_x11 >"$here/kwin.log" 2>&1 &
-pids+=($!)
-wait_for wm_named || bail "KWin did not start: $(tail -n 3 "$here/kwin.log" | tr '\n' ' ')"
+start_window_manager KWin kwin_x11
 check "KWin manages the screen" "KWin" \
     "$(xprop -id "$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# *//p')" -notype _NET_WM_NAME | sed -n 's/.*= "\(.*\)"/\1/p')"
 

@@ -50,6 +50,15 @@ in_own_session_bus() { # in_own_session_bus "$@"
     QUARVEL_OWN_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 }
 
+# Installs PACKAGE... from Debian's packages where they are missing, with the installer the
+# script was given ($install_deps, scripts/install-deps.sh), or gives up naming NAME.
+install_packages() { # install_packages NAME PACKAGE...
+    local name=$1
+    shift
+    "$install_deps" --no-services "$@" >"$here/install.log" 2>&1 ||
+        bail "$name could not be installed: $(tail -n 2 "$here/install.log" | tr '\n' ' ')"
+}
+
 # A home of its own, so that nothing touches the files of the person running the tests.
 use_home() { # use_home NAME
     export HOME="$here/$1" XDG_CONFIG_HOME="$here/$1/.config" XDG_DATA_HOME="$here/$1/.local/share"
