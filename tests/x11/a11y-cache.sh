@@ -5,14 +5,12 @@
 # the view is switched, and what the listener then holds must be what the strip shows.
 #   a11y-cache.sh QUARVEL PORT INFO-FILE AT-SPI-BUS-LAUNCHER
 set -u
-if [ -z "${QUARVEL_A11Y_BUS:-}" ]; then
-    QUARVEL_A11Y_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
 quarvel=$1
 port=$2
 info=$3
 launcher=$4
 source "$(dirname "$0")/lib.sh"
+in_own_session_bus "$@"
 
 a11y_py="$(cd "$(dirname "$0")" && pwd)/a11y.py"
 atspi() { /usr/bin/python3 "$a11y_py" "$@"; }
@@ -29,13 +27,9 @@ differing() { # how many children are held in states a fresh read does not find,
 }
 
 use_home home
-start_desktop
-start_a11y_bus "$launcher"
-serve_info
+start_a11y_desktop "$launcher"
 
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$quarvel" >"$here/quarvel.log" 2>&1 &
-pids+=($!)
-wait_for strip_shown || bail "the strip did not appear"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_ticker
 check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
 wait_for tree_has "|Weekly Prices|" || bail "the strip's headline was not read: $(atspi tree 2>&1 | head -n 3)"
 

@@ -5,15 +5,13 @@
 # hears a link's new name after a refresh.
 #   a11y.sh QUARVEL PORT INFO-FILE AT-SPI-BUS-LAUNCHER
 set -u
-# A session bus of our own, gone when the script ends.
-if [ -z "${QUARVEL_A11Y_BUS:-}" ]; then
-    QUARVEL_A11Y_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
 quarvel=$1
 port=$2
 info=$3
 launcher=$4
 source "$(dirname "$0")/lib.sh"
+# A session bus of our own, gone when the script ends.
+in_own_session_bus "$@"
 source "$(dirname "$0")/windows.sh"
 
 atspi() { /usr/bin/python3 "$(dirname "$0")/a11y.py" "$@"; }
@@ -34,16 +32,10 @@ showing_names() { # the names of the children that show, one line
 # --- a desktop of our own, with its accessibility bus ----------------------------------------
 use_home home
 install_recording_browser
-
-start_desktop
-start_a11y_bus "$launcher"
-serve_info
+start_a11y_desktop "$launcher"
 
 # --- the strip, read ----------------------------------------------------------------------------
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$quarvel" >"$here/quarvel.log" 2>&1 &
-ticker=$!
-pids+=($ticker)
-wait_for strip_shown || bail "the strip did not appear"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_ticker
 check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
 # About a second after start the served file is fetched and shown.
 wait_for tree_has "|Weekly Prices|" || bail "the strip's headline was not read: $(atspi tree 2>&1 | head -n 3)"

@@ -1,6 +1,6 @@
 # What the scripts that change the desktop under a running strip share: a display of their
-# own with or without openbox, the ticker started and stopped, and the pointer's gestures on
-# the strip. Source it after lib.sh.
+# own with or without openbox or with another window manager, RandR's output, and the
+# pointer's gestures on the strip. Source it after lib.sh.
 
 # Xvfb alone, on a display it picks itself, with a frame buffer of SIZE (WIDTHxHEIGHT). It
 # never resets: a reset, when the last client leaves, would drop the modes made with xrandr
@@ -26,18 +26,20 @@ start_openbox() {
     wait_for wm_named || bail "openbox did not start"
 }
 
-# Starts $quarvel; sets `ticker` (its process) and `id` (the strip's window).
-start_ticker() {
-    "$quarvel" >>"$here/quarvel.log" 2>&1 &
-    ticker=$!
-    pids+=($ticker)
-    wait_for strip_shown || bail "the strip did not appear"
-    id=$(strip_id)
+# Another window manager, NAME, started as COMMAND...; its messages go to $here/name.log (NAME
+# in lower case), whose last lines tell why when it does not take the screen over.
+start_window_manager() { # start_window_manager NAME COMMAND...
+    local name=$1 log="$here/${1,,}.log"
+    shift
+    "$@" >"$log" 2>&1 &
+    pids+=($!)
+    wait_for wm_named || bail "$name did not start: $(tail -n 3 "$log" | tr '\n' ' ')"
 }
 
-stop_ticker() {
-    kill "$ticker"
-    wait "$ticker" 2>/dev/null
+# The RandR output that Xvfb's screen is on, where modes and monitors are set; sets `output`.
+find_output() {
+    output=$(xrandr | awk '$2 == "connected" { print $1; exit }')
+    [ -n "$output" ] || bail "Xvfb offers no RandR output"
 }
 
 # Drags with the left button from X,Y to X2,Y2 in small steps.

@@ -11,8 +11,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/keyboard.sh"
 
-"$install_deps" --no-services fluxbox >"$here/install.log" 2>&1 ||
-    bail "Fluxbox could not be installed: $(tail -n 2 "$here/install.log" | tr '\n' ' ')"
+install_packages Fluxbox fluxbox
 
 use_home fluxbox
 # No background from the style: the tool that sets it says in a window of its own that it
@@ -20,9 +19,7 @@ use_home fluxbox
 mkdir -p "$HOME/.fluxbox"
 echo 'background: none' >"$HOME/.fluxbox/overlay"
 start_display 1024x768
-fluxbox >"$here/fluxbox.log" 2>&1 &
-pids+=($!)
-wait_for wm_named || bail "Fluxbox did not start: $(tail -n 3 "$here/fluxbox.log" | tr '\n' ' ')"
+start_window_manager Fluxbox fluxbox
 start_other_window
 start_ticker_watched
 check_keyboard_at_start Fluxbox

@@ -13,8 +13,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/keyboard.sh"
 
-"$install_deps" --no-services icewm >"$here/install.log" 2>&1 ||
-    bail "IceWM could not be installed: $(tail -n 2 "$here/install.log" | tr '\n' ' ')"
+install_packages IceWM icewm
 
 # The height of IceWM's single work area, once its taskbar has taken its part of the screen
 # (SCREEN-HEIGHT is the monitor's, which the work area then falls short of).
@@ -24,9 +23,7 @@ taskbar_shown() { [ "$(workarea_height)" -lt "$1" ] 2>/dev/null; } # taskbar_sho
 start_icewm() { # start_icewm [PREFERENCES-LINE]
     mkdir -p "$HOME/.icewm"
     printf '%s\n' "${1:-}" >"$HOME/.icewm/preferences"
-    icewm >"$here/icewm.log" 2>&1 &
-    pids+=($!)
-    wait_for wm_named || bail "IceWM did not start: $(tail -n 3 "$here/icewm.log" | tr '\n' ' ')"
+    start_window_manager IceWM icewm
 }
 
 # --- the keyboard at start --------------------------------------------------------------------

@@ -63,9 +63,7 @@ expected=$(for s in $sizes; do printf '%sx%s ' "$s" "$s"; done | sed 's/ $//')
 use_home home
 start_desktop
 serve_info
-"$quarvel" >"$here/quarvel.log" 2>&1 &
-pids+=($!)
-wait_for strip_shown || bail "the strip did not appear"
+start_ticker
 check "the strip carries the monogram at $sizes" "$expected" "$(icon_check "$(strip_id)")"
 
 # The comparison still sees a wrong picture: against icon files mirrored, shifted by one

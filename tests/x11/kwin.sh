@@ -8,19 +8,16 @@
 # KWin is installed from Debian's packages when it is missing.
 #   kwin.sh QUARVEL INSTALL-DEPS
 set -u
-if [ -z "${QUARVEL_KWIN_BUS:-}" ]; then
-    # The session bus ends with the script, and with it what KWin started on it.
-    QUARVEL_KWIN_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
 quarvel=$1
 install_deps=$2
 source "$(dirname "$0")/lib.sh"
+# The session bus ends with the script, and with it what KWin started on it.
+in_own_session_bus "$@"
 source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/windows.sh"
 source "$(dirname "$0")/keyboard.sh"
 
-"$install_deps" --no-services kwin-x11 kwin-style-breeze >"$here/install.log" 2>&1 ||
-    bail "KWin could not be installed: $(tail -n 2 "$here/install.log" | tr '\n' ' ')"
+install_packages KWin kwin-x11 kwin-style-breeze
 
 use_home kwin
 # Four workspaces in a row; no compositing, which a virtual screen gains nothing from.
@@ -29,9 +26,7 @@ export KWIN_COMPOSE=N
 start_display 1024x768
 # What the bus starts for KWin (its global shortcuts) needs the display too.
 dbus-update-activation-environment DISPLAY XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR HOME
-kwin_x11 >"$here/kwin.log" 2>&1 &
-pids+=($!)
-wait_for wm_named || bail "KWin did not start: $(tail -n 3 "$here/kwin.log" | tr '\n' ' ')"
+start_window_manager KWin kwin_x11
 check "KWin manages the screen" "KWin" \
     "$(xprop -id "$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# *//p')" -notype _NET_WM_NAME | sed -n 's/.*= "\(.*\)"/\1/p')"
 

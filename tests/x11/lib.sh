@@ -1,7 +1,8 @@
 # What the X11 end-to-end scripts share: a scratch folder, results in the plain closing
-# form "N passed, N failed", a virtual desktop (Xvfb with openbox), the info server on
-# 127.0.0.1, and ways to find and measure the strip. Source it after setting $port and
-# $info; everything it starts stops when the script ends.
+# form "N passed, N failed", a session bus and a home of their own, a virtual desktop (Xvfb
+# with openbox), the info server on 127.0.0.1, the ticker started, and ways to find and
+# measure the strip. Source it after setting $port and $info; everything it starts stops
+# when the script ends.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/desktop.sh"
 here=$(mktemp -d)
 passed=0
@@ -34,6 +35,30 @@ wait_for() {
 
 bail() { echo "Bail out! $*"; exit 1; }
 
+# Runs the script again from its start inside a session bus of its own (dbus-run-session),
+# which ends with it, and what was started on it with it: the accessibility bus, or what a
+# desktop starts on the bus, then never reaches the session of the person running the tests.
+# Call it right after sourcing this file, with the script's arguments. The scratch folder and
+# what this file exported are dropped first, so that the bus starts with the environment the
+# script itself was given.
+in_own_session_bus() { # in_own_session_bus "$@"
+    [ -n "${QUARVEL_OWN_SESSION_BUS:-}" ] && return 0
+    trap - EXIT
+    rm -rf "$here"
+    export -n here double_click_time_ms
+    export -n -f spaced click double_click
+    QUARVEL_OWN_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+}
+
+# Installs PACKAGE... from Debian's packages where they are missing, with the installer the
+# script was given ($install_deps, scripts/install-deps.sh), or gives up naming NAME.
+install_packages() { # install_packages NAME PACKAGE...
+    local name=$1
+    shift
+    "$install_deps" --no-services "$@" >"$here/install.log" 2>&1 ||
+        bail "$name could not be installed: $(tail -n 2 "$here/install.log" | tr '\n' ' ')"
+}
+
 # A home of its own, so that nothing touches the files of the person running the tests.
 use_home() { # use_home NAME
     export HOME="$here/$1" XDG_CONFIG_HOME="$here/$1/.config" XDG_DATA_HOME="$here/$1/.local/share"
@@ -61,10 +86,33 @@ start_a11y_bus() { # start_a11y_bus AT-SPI-BUS-LAUNCHER
     pids+=($!)
     wait_for a11y_bus || bail "the accessibility bus did not start"
 }
+# The desktop the accessibility scripts read the strip on: the screen with openbox, the
+# accessibility bus (on the session bus of their own, see in_own_session_bus) and the info
+# file served.
+start_a11y_desktop() { # start_a11y_desktop AT-SPI-BUS-LAUNCHER
+    start_desktop
+    start_a11y_bus "$1"
+    serve_info
+}
 
 same_file() { cmp -s "$1" "$2"; }
 strip_id() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | head -n 1; }
 strip_shown() { [ -n "$(strip_id)" ]; }
+
+# Starts $quarvel; sets `ticker` (its process) and `id` (the strip's window). Settings of its
+# own go before the call, as for a command: QT_SCALE_FACTOR=2 start_ticker.
+start_ticker() {
+    "$quarvel" >>"$here/quarvel.log" 2>&1 &
+    ticker=$!
+    pids+=($ticker)
+    wait_for strip_shown || bail "the strip did not appear"
+    id=$(strip_id)
+}
+
+stop_ticker() {
+    kill "$ticker"
+    wait "$ticker" 2>/dev/null
+}
 
 # The strip's place and size, or "not shown"; xwininfo without a window id would wait for a
 # click instead.

@@ -29,8 +29,7 @@ use_home monitors
 # 1824 × 768: the primary monitor 1024 × 768 on the left, a second one of 800 × 600 right of
 # it, tops aligned.
 start_display 1824x768
-output=$(xrandr | awk '$2 == "connected" { print $1; exit }')
-[ -n "$output" ] || bail "Xvfb offers no RandR output"
+find_output
 xrandr --setmonitor quarvel-left 1024/271x768/203+0+0 "$output" >/dev/null &&
     xrandr --setmonitor quarvel-right 800/211x600/159+1024+0 none >/dev/null &&
     xrandr --output "$output" --primary >/dev/null || bail "RandR took no monitors"

@@ -25,10 +25,7 @@ check "without the ticker's care a bus daemon is autolaunched here" "yes" \
     "$([ -n "$launched" ] && echo yes || echo no)"
 for pid in $launched; do kill "$pid" 2>/dev/null; done
 wait_for test -z "$(comm -13 <(echo "$before") <(buses))"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$quarvel" >"$here/quarvel.log" 2>&1 &
-ticker=$!
-pids+=($ticker)
-wait_for strip_shown || bail "the strip did not appear"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_ticker
 sleep 2 # accessibility and the rest of the start are over by then
 check "no bus daemon is started while the ticker runs" "" "$(comm -13 <(echo "$before") <(buses))"
 kill -TERM "$ticker"

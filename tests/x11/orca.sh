@@ -28,14 +28,12 @@ if [ -z "${QUARVEL_ORCA_NS:-}" ]; then
         exit 77
     fi
 fi
-if [ -z "${QUARVEL_A11Y_BUS:-}" ]; then
-    QUARVEL_A11Y_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
 quarvel=$1
 port=$2
 info=$3
 launcher=$4
 source "$(dirname "$0")/lib.sh"
+in_own_session_bus "$@"
 
 use_home home
 # Settings that Orca and the desktop keep in GSettings stay in this process.
@@ -183,9 +181,7 @@ menu_to() {
 }
 
 # --- the desktop, Orca, the strip ------------------------------------------------------------------
-start_desktop
-start_a11y_bus "$launcher"
-serve_info
+start_a11y_desktop "$launcher"
 install_recording_browser
 
 # Another program's window, in front and with the keyboard focus, as the ticker finds a desktop
@@ -205,9 +201,7 @@ wait_for orca_on || bail "Orca did not start: $(tail -n 3 "$here/orca.log")"
 check "Orca speaks through speech-dispatcher" "yes" \
     "$(grep -q 'SPEECH DISPATCHER: Speaking' "$heard" && echo yes || echo no)"
 
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$quarvel" >"$here/quarvel.log" 2>&1 &
-pids+=($!)
-wait_for strip_shown || bail "the strip did not appear"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_ticker
 check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
 strip=$(strip_id)
 # About a second after start the served file is fetched and shown.

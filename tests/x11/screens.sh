@@ -15,8 +15,7 @@ source "$(dirname "$0")/displays.sh"
 start_wide_desktop() {
     start_display 1824x768
     start_openbox
-    output=$(xrandr | awk '$2 == "connected" { print $1; exit }')
-    [ -n "$output" ] || bail "Xvfb offers no RandR output"
+    find_output
     for size in 1024x768 800x600; do
         local w=${size%x*} h=${size#*x}
         xrandr --newmode "q$size" 60 "$w" $((w + 8)) $((w + 16)) $((w + 32)) \

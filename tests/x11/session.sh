@@ -36,10 +36,7 @@ start_desktop
 serve_info
 
 # --- the session ------------------------------------------------------------------------------
-"$quarvel" >"$here/quarvel.log" 2>&1 &
-quarvel_pid=$!
-pids+=($quarvel_pid)
-wait_for strip_shown || bail "the strip did not appear"
+start_ticker
 check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
 wait_for same_file "$here/served/info.txt" "$XDG_DATA_HOME/Quarvel/info.txt"
 check "the first check stores the served file" "same" \
@@ -103,20 +100,20 @@ check "a link label hands its target to the default browser" "https://www.quarve
 
 open_menu 818 192 || bail "the menu did not open"
 choose Up
-for _ in $(seq 100); do kill -0 "$quarvel_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$quarvel_pid"
+for _ in $(seq 100); do kill -0 "$ticker" 2>/dev/null || break; sleep 0.1; done
+wait "$ticker"
 check "Exit ends the program with exit code 0" "0" "$?"
 
 # Closed by the window manager, as a taskbar's or a window list's close does: the same as
 # Exit (WM_DELETE_WINDOW through _NET_CLOSE_WINDOW).
 "$quarvel" >"$here/quarvel.log" 2>&1 &
-quarvel_pid=$!
-pids+=($quarvel_pid)
+ticker=$!
+pids+=($ticker)
 wait_for strip_shown || bail "the strip did not appear again"
 wmctrl -i -c "$(strip_id)"
-for _ in $(seq 100); do kill -0 "$quarvel_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$quarvel_pid" 2>/dev/null && check "the window manager's close ends the program" "ended" "running"
-wait "$quarvel_pid"
+for _ in $(seq 100); do kill -0 "$ticker" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$ticker" 2>/dev/null && check "the window manager's close ends the program" "ended" "running"
+wait "$ticker"
 check "the window manager's close ends the program with exit code 0" "0" "$?"
 
 # One ticker per display: a second start, as from the menu while the autostart copy runs,
@@ -125,8 +122,8 @@ check "the window manager's close ends the program with exit code 0" "0" "$?"
 files() { find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -type f -printf '%p %s %T@\n' | sort; }
 strips() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | wc -l; }
 "$quarvel" >"$here/quarvel.log" 2>&1 &
-quarvel_pid=$!
-pids+=($quarvel_pid)
+ticker=$!
+pids+=($ticker)
 wait_for strip_shown || bail "the strip did not appear for the second-start test"
 sleep 2 # the first check, a second after start, is over
 before=$(files)
@@ -135,34 +132,34 @@ check "a second start ends with exit code 0" "0" "$?"
 sleep 1
 check "a second start leaves one strip" "1" "$(strips)"
 check "a second start leaves the first ticker running" "running" \
-    "$(kill -0 "$quarvel_pid" 2>/dev/null && echo running || echo ended)"
+    "$(kill -0 "$ticker" 2>/dev/null && echo running || echo ended)"
 check "a second start touches no file" "$before" "$(files)"
-kill -KILL "$quarvel_pid"
-wait "$quarvel_pid" 2>/dev/null
+kill -KILL "$ticker"
+wait "$ticker" 2>/dev/null
 wait_for sh -c "! xdotool search --onlyvisible --name '^Quarvel$'"
 "$quarvel" >"$here/quarvel.log" 2>&1 &
-quarvel_pid=$!
-pids+=($quarvel_pid)
+ticker=$!
+pids+=($ticker)
 wait_for strip_shown
 check "after a ticker was killed, the next start shows its strip" "1" "$(strips)"
 check "after a ticker was killed, the next start keeps running" "running" \
-    "$(sleep 1; kill -0 "$quarvel_pid" 2>/dev/null && echo running || echo ended)"
+    "$(sleep 1; kill -0 "$ticker" 2>/dev/null && echo running || echo ended)"
 
 # Ended by a signal, as a session's end or a terminal's Ctrl-C does: the way Exit ends it.
-kill -TERM "$quarvel_pid"
-for _ in $(seq 100); do kill -0 "$quarvel_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$quarvel_pid"
+kill -TERM "$ticker"
+for _ in $(seq 100); do kill -0 "$ticker" 2>/dev/null || break; sleep 0.1; done
+wait "$ticker"
 check "SIGTERM ends the program with exit code 0" "0" "$?"
 check "a ticker that ended leaves no strip" "0" "$(strips)"
 
 # The terminal it was started from closes: SIGHUP ends it the same way.
 "$quarvel" >"$here/quarvel.log" 2>&1 &
-quarvel_pid=$!
-pids+=($quarvel_pid)
+ticker=$!
+pids+=($ticker)
 wait_for strip_shown || bail "the strip did not appear for the hang-up test"
-kill -HUP "$quarvel_pid"
-for _ in $(seq 100); do kill -0 "$quarvel_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$quarvel_pid"
+kill -HUP "$ticker"
+for _ in $(seq 100); do kill -0 "$ticker" 2>/dev/null || break; sleep 0.1; done
+wait "$ticker"
 check "SIGHUP ends the program with exit code 0" "0" "$?"
 check "after SIGHUP no strip is left" "0" "$(strips)"
 

@@ -27,10 +27,7 @@ start_session() { # start_session bottom|top
     pids+=($!)
     wait_for workarea_is 738 || bail "the dock reserved no work area"
     serve_info
-    "$quarvel" >"$here/quarvel-$1.log" 2>&1 &
-    quarvel_pid=$!
-    pids+=($quarvel_pid)
-    wait_for strip_shown || bail "the strip did not appear"
+    start_ticker
 }
 
 end_session() { stop_all; }
@@ -82,7 +79,7 @@ spaced xdotool mousemove $((638 + 100)) $((507 + 30)) mousedown 1
 for step in 1 2 3; do xdotool mousemove $((738 - 20 * step)) $((537 - 20 * step)); sleep 0.05; done
 xdotool mouseup 1
 check "a drag on the scrolling line does not move the strip" "638 507 216 41" "$(settle "638 507 216 41")"
-kill -0 "$quarvel_pid" 2>/dev/null
+kill -0 "$ticker" 2>/dev/null
 check "the ticker is still running" "0" "$?"
 end_session
 

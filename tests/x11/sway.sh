@@ -11,8 +11,7 @@ quarvel=$1
 install_deps=$2
 source "$(dirname "$0")/lib.sh"
 
-"$install_deps" --no-services sway >"$here/install.log" 2>&1 ||
-    bail "sway could not be installed: $(tail -n 2 "$here/install.log" | tr '\n' ' ')"
+install_packages sway sway
 
 use_home sway
 # sway will not run with rights it could take back: run by root, it runs here as the user
