@@ -3,7 +3,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
-#include <QWindow>
 
 #include <stdexcept>
 
@@ -54,7 +53,7 @@ private slots:
         QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
         QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         // It is made refusing the keyboard, so that no window manager gives it the keyboard
-        // as it appears (see mapsRefusingTheKeyboardThenTakesIt).
+        // as it appears (see mapsRefusingTheKeyboardThenTakesIt in tst_strip_keyboard).
         QVERIFY(form.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         QCOMPARE(form.focusPolicy(), Qt::StrongFocus);
         QCOMPARE(form.controls().size(), 45);
@@ -358,24 +357,6 @@ private slots:
         form.LMDScrollText1->replaceLines("tick");
         form.LMDScrollText1->setScroll(true);
         QTRY_VERIFY_WITH_TIMEOUT(form.LMDScrollText1->step() >= 2, 2000);
-    }
-
-    void mapsRefusingTheKeyboardThenTakesIt() {
-        // Shown where no window manager is to be waited for, the strip takes the keyboard
-        // input it is given from then on, its widget and its platform window alike (the
-        // desktop's window switcher gives it; on X11 once the window manager has taken the
-        // strip in), without being made anew.
-        TTickerForm form(testing::kQuietTicker);
-        QVERIFY(form.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY(!form.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
-        QVERIFY(!form.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
-        QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(form.isVisible());
-        form.activateWindow();
-        QTRY_VERIFY(form.isActiveWindow());
-        QTRY_VERIFY(form.hasFocus());
     }
 
     void pressOnScrollingTextOrDoubleClickThereDoesNothing() {
