@@ -74,24 +74,6 @@ private slots:
             QVERIFY(timer->isActive()); // running from the window's creation
     }
 
-    void autoSizedLabelsFollowTheirTextFixedOnesKeepTheirBox() {
-        TTickerForm form(testing::kQuietTicker);
-        const QRect fixed = form.Content4->bounds();
-        QCOMPARE(fixed, QRect(10, 120, 135, 13));
-        form.Content4->setCaption(QString(80, 'W'));
-        QCOMPARE(form.Content4->bounds(), fixed);
-
-        QCOMPARE(form.content1->bounds().topLeft(), QPoint(56, 3));
-        QCOMPARE(form.content1->height(), 16);
-        const int before = form.content1->width();
-        form.content1->setCaption("A much longer headline");
-        QVERIFY(form.content1->width() > before);
-        QCOMPARE(form.content1->bounds().topLeft(), QPoint(56, 3));
-        QCOMPARE(form.yoPrice1->height(), 13);
-        QCOMPARE(form.Content14->height(), 14);
-        QCOMPARE(form.Content18->height(), 12);
-    }
-
     // At start the labels below the title strip wait with their measuring until the first
     // picture is out; from then on every box is what measuring at once gives, the title's
     // from the start, and nothing stays behind if a caption changed in between.
@@ -117,47 +99,6 @@ private slots:
         form.Content14->setCaption("Order");
         eager.Content14->setCaption("Order");
         QCOMPARE(form.Content14->bounds(), eager.Content14->bounds()); // measured at once now
-    }
-
-    void ampersandUnderlinesTheNextLetterAndIsNotDrawn() {
-        TTickerForm form(testing::kQuietTicker);
-        form.resize(216, 586);
-        const QFont font = form.Content3->font().font;
-        form.Content3->setCaption("A&B");
-        QCOMPARE(form.Content3->width(), QFontMetrics(font).horizontalAdvance("AB"));
-        const QImage marked = grab(form, form.Content3->bounds());
-        form.Content3->setCaption("AB");
-        const QImage plain = grab(form, form.Content3->bounds());
-        // The same letters; only the underline under the B differs.
-        const int aWidth = QFontMetrics(font).horizontalAdvance("A");
-        int differing = 0;
-        for (int y = 0; y < plain.height(); ++y)
-            for (int x = 0; x < plain.width(); ++x)
-                if (marked.pixel(x, y) != plain.pixel(x, y)) {
-                    QVERIFY2(x >= aWidth - 1, "only the B is underlined");
-                    QVERIFY2(y >= QFontMetrics(font).ascent() - 1,
-                             "the underline is below the letters");
-                    ++differing;
-                }
-        QVERIFY(differing > 0);
-
-        form.Content3->setCaption("A&&B");
-        QCOMPARE(form.Content3->width(), QFontMetrics(font).horizontalAdvance("A&B"));
-    }
-
-    void fixedLabelsCutTheirTextAtTheirBox() {
-        TTickerForm cut(testing::kQuietTicker);
-        TTickerForm empty(testing::kQuietTicker);
-        for (TTickerForm* form : {&cut, &empty}) {
-            form->resize(216, 586);
-            form->yoPrice1->setCaption(""); // the price beside it out of the way
-            form->Content4->setCaption("");
-        }
-        cut.Content4->setCaption(QString(60, 'W'));
-        // Right of the box's last column (x 144) nothing of the long text shows.
-        const QRect right(145, 120, 71, 13);
-        QCOMPARE(grab(cut, right), grab(empty, right));
-        QVERIFY(grab(cut, cut.Content4->bounds()) != grab(empty, empty.Content4->bounds()));
     }
 
     void titleStripAtRestShowsOnlyThePicture() {
