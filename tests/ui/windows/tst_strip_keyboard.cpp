@@ -1,12 +1,25 @@
-// The strip and the keyboard: refused while the window is mapped, taken from then on. The
-// keys themselves are tried where what they do is heard: with assistive technology listening
-// (tst_accessibility) and under real window managers (tests/x11/keyboard.sh, orca.sh).
+// The strip and the keyboard: refused while the window is mapped, taken from then on, and
+// the keys among its controls. What a reader hears of them is tried with assistive
+// technology listening (tst_accessibility) and under real window managers
+// (tests/x11/keyboard.sh, orca.sh).
 #include <QTest>
 #include <QWindow>
 
 #include "TestMain.h"
 #include "TickerFixture.h"
+#include "info/content.h"
 #include "windows/TickerUnit.h"
+
+namespace {
+quarvel::content::InfoDocument withLinks() {
+    quarvel::content::InfoDocument document;
+    for (std::size_t i = 0; i < document.contents.size(); ++i)
+        document.contents[i] = QString("item %1").arg(i + 1);
+    for (std::size_t i = 0; i < document.links.size(); ++i)
+        document.links[i] = QString("https://links.example/%1").arg(i);
+    return document;
+}
+} // namespace
 
 class TestStripKeyboard : public QObject {
     Q_OBJECT
@@ -27,6 +40,45 @@ private slots:
         form.activateWindow();
         QTRY_VERIFY(form.isActiveWindow());
         QTRY_VERIFY(form.hasFocus());
+    }
+
+    void keysGoRoundTheControlsAndClickTheOneWithTheKeyboard_data() {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QStringList>("opened");
+        using L = QList<int>;
+        // The full view's round: the menu button, then the seven links in reading order.
+        QTest::newRow("down") << L{Qt::Key_Down} << "Content14" << QStringList();
+        QTest::newRow("right, right")
+            << L{Qt::Key_Right, Qt::Key_Right} << "Content15" << QStringList();
+        QTest::newRow("up goes round to the last link")
+            << L{Qt::Key_Up} << "Content25" << QStringList();
+        QTest::newRow("down, left") << L{Qt::Key_Down, Qt::Key_Left} << "Image5" << QStringList();
+        QTest::newRow("return on a link opens it") << L{Qt::Key_Down, Qt::Key_Return} << "Content14"
+                                                   << QStringList{"https://links.example/0"};
+        QTest::newRow("enter") << L{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter} << "Content15"
+                               << QStringList{"https://links.example/1"};
+        QTest::newRow("space") << L{Qt::Key_Up, Qt::Key_Space} << "Content25"
+                               << QStringList{"https://links.example/6"};
+        QTest::newRow("another key is no one's") << L{Qt::Key_A} << "Image5" << QStringList();
+    }
+    void keysGoRoundTheControlsAndClickTheOneWithTheKeyboard() {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, focused);
+        QFETCH(QStringList, opened);
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.DisplayDocument(withLinks());
+        form.ToggleView();
+        form.activateWindow();
+        QTRY_VERIFY(form.hasFocus());
+        QCOMPARE(form.focusedControl(), form.Image5);
+        for (int key : keys)
+            QTest::keyClick(&form, Qt::Key(key));
+        QCOMPARE(form.focusedControl()->name(), focused);
+        QCOMPARE(ticker.opened, opened);
     }
 };
 
