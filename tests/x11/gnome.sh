@@ -83,6 +83,8 @@ start_gnome() {
 stop_gnome() {
     stop_ticker
     kill "$shell"
+    # How GNOME Shell ends is not this test's: one that does not end on SIGTERM is killed.
+    wait_until_ended "$session" || kill -KILL "$shell" 2>/dev/null
     wait "$session" 2>/dev/null
 }
 

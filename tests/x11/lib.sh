@@ -109,8 +109,21 @@ start_ticker() {
     id=$(strip_id)
 }
 
+# Whether process PID, a child of this script, has ended (bash reaps its children as they end).
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Waits up to ~60 s for process PID to end: longer than a running check may take to end.
+wait_until_ended() { # wait_until_ended PID
+    for _ in $(seq 600); do
+        ended "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 stop_ticker() {
     kill "$ticker"
+    wait_until_ended "$ticker" || bail "the ticker did not end within a minute of SIGTERM"
     wait "$ticker" 2>/dev/null
 }
 
