@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
 #include <array>
 #include <cstdio>
@@ -26,7 +25,6 @@
 #include "logwindow/log.h"
 #include "net/HttpClient.h"
 #include "net/fetch.h"
-#include "platform/WindowMove.h"
 #include "platform/WindowPlace.h"
 #include "platform/WindowState.h"
 
@@ -435,14 +433,6 @@ void TTickerForm::Checkfornewinfo1Click(QObject*) {
 }
 
 // --- screen --------------------------------------------------------------------------
-
-int TTickerForm::workAreaHeight() {
-    return quarvel::workAreas().primaryWorkArea.height();
-}
-
-int TTickerForm::screenWidth() {
-    return quarvel::workAreas().primaryScreen.width();
-}
 
 quarvel::view::PrimaryScreen TTickerForm::primaryScreen() {
     return quarvel::StripPlacement::primaryScreen();

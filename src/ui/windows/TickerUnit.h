@@ -187,11 +187,8 @@ public:
     bool FOffline = false;
     QString FLink1, FLink2, FLink3, FLink5, FLink6, FLink7, FLink8;
 
-    // The platform's view of the screen, read anew at every use.
-    static int workAreaHeight();
-    static int screenWidth();
     // The primary screen's origin on the desktop, its work area's top and height in its frame,
-    // and its width.
+    // and its width, read anew at every use.
     static quarvel::view::PrimaryScreen primaryScreen();
 
     // Whether the strip counts as docked: it stands where docking or the view switch put
