@@ -1,29 +1,53 @@
 #!/usr/bin/env bash
-# Installs what Quarvel needs to build, run and test, from Debian's packages, or, given
-# package names, just those; installs nothing when everything is already there. With
-# --no-services, a package's system service (nginx's, say) is not started on installing.
-#   scripts/install-deps.sh [--no-services] [PACKAGE...]
+# Installs from Debian's packages what Quarvel needs to build and run; with --tests, also
+# everything the whole test suite uses (the desktops, the screen reader, the proxies), so
+# that no test installs anything while others run; given package names, just those. It
+# installs nothing when everything is already there. With --no-services (implied by --tests),
+# a package's system service (nginx's, say) is not started on installing: the tests start
+# their own. With --check, it installs nothing: it names what is missing and fails, as a
+# test does whose parts are not there.
+#   scripts/install-deps.sh [--tests] [--no-services] [--check] [PACKAGE...]
 set -euo pipefail
 no_services=""
-if [ "${1:-}" = --no-services ]; then
-    no_services=yes
+tests=""
+check=""
+while [ $# -gt 0 ]; do
+    case $1 in
+    --no-services) no_services=yes ;;
+    --tests) tests=yes no_services=yes ;;
+    --check) check=yes ;;
+    *) break ;;
+    esac
     shift
-fi
+done
 
-# clang and libclang-rt-dev (the sanitizer and libFuzzer runtimes) both come from Debian's
-# llvm-defaults and point at the same clang version, so the runtime always matches the
-# compiler: clang 14 on Debian 12, clang 19 on Debian 13.
+# clang and libclang-rt-dev (the sanitizer and libFuzzer runtimes) both come
+# from Debian's llvm-defaults and point at the same clang version, so the runtime always
+# matches the compiler: clang 14 on Debian 12, clang 19 on Debian 13.
 packages=(
+    # the build
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libjpeg-dev libx11-dev libxcb1-dev libxcb-randr0-dev
-    fonts-liberation fonts-dejavu-core
-    xvfb openbox xdotool x11-utils imagemagick
-    x11-xserver-utils wmctrl weston xwayland qt6-wayland
-    python3 locales desktop-file-utils appstream man-db xdg-utils xclip
-    qt6-base-private-dev dbus at-spi2-core python3-pyatspi
+    qt6-base-dev qt6-base-private-dev libjpeg-dev libx11-dev libxcb1-dev libxcb-randr0-dev
     clang libclang-rt-dev libbenchmark-dev
+    fonts-liberation fonts-dejavu-core
+    # running it, also on a virtual desktop: Xvfb with openbox, and the tools that drive
+    # and read it
+    xvfb openbox xdotool x11-utils imagemagick x11-xserver-utils wmctrl xclip xdg-utils
+    python3 locales desktop-file-utils appstream man-db
+)
+test_packages=(
+    iproute2
+    # the desktops it is tried under
+    weston xwayland qt6-wayland kwin-x11 kwin-style-breeze sway icewm fluxbox
+    xfce4-session xfwm4 gnome-shell
+    # session and accessibility buses, the screen reader
+    dbus dbus-x11 at-spi2-core python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng
+    # the proxies, the desktop's proxy settings and the publishing example
+    squid tinyproxy openssl ca-certificates nginx-light
+    libproxy1-plugin-webkit libproxy1-plugin-gsettings gsettings-desktop-schemas
 )
 
+[ -n "$tests" ] && packages+=("${test_packages[@]}")
 [ $# -gt 0 ] && packages=("$@")
 
 missing=()
@@ -32,6 +56,10 @@ for package in "${packages[@]}"; do
         missing+=("$package")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+if [ -n "$check" ]; then
+    echo "Missing packages: ${missing[*]}. Install them first: scripts/install-deps.sh --tests" >&2
+    exit 1
+fi
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"

@@ -13,7 +13,7 @@ ticker_bin=$2
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ -z "${QUARVEL_PAC_NAMESPACE:-}" ]; then
-    "$root/scripts/install-deps.sh" --no-services libproxy1-plugin-webkit \
+    "$root/scripts/install-deps.sh" --check libproxy1-plugin-webkit \
         libproxy1-plugin-gsettings gsettings-desktop-schemas python3 iproute2
     # A network namespace of the test's own: nothing can leave it. Its default route, which
     # makes the ticker count the machine as connected, leads into a pair of virtual

@@ -10,7 +10,7 @@ info_bin=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ -z "${QUARVEL_PROXY_NAMESPACE:-}" ]; then
-    "$root/scripts/install-deps.sh" --no-services squid openssl python3 ca-certificates
+    "$root/scripts/install-deps.sh" --check squid openssl python3 ca-certificates
     # A mount namespace of the test's own, where /etc/hosts names the info server and the
     # trusted certificates include the test's CA; nothing outside it changes.
     exec env QUARVEL_PROXY_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"

@@ -11,7 +11,7 @@ info_bin=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ -z "${QUARVEL_PROXY_NAMESPACE:-}" ]; then
-    "$root/scripts/install-deps.sh" --no-services tinyproxy python3
+    "$root/scripts/install-deps.sh" --check tinyproxy python3
     # A mount namespace of the test's own, where /etc/hosts names the info server.
     exec env QUARVEL_PROXY_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"
 fi

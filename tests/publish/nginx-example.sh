@@ -9,7 +9,7 @@
 set -euo pipefail
 info_tool=$1
 root=$2
-"$root/scripts/install-deps.sh" --no-services nginx-light python3
+"$root/scripts/install-deps.sh" --check nginx-light python3
 
 source "$root/scripts/desktop.sh" # serve_folder, wait_while_running, stop_all
 work=$(mktemp -d)

@@ -11,7 +11,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/keyboard.sh"
 
-install_packages Fluxbox fluxbox
+require_packages Fluxbox fluxbox
 
 use_home fluxbox
 # No background from the style: the tool that sets it says in a window of its own that it

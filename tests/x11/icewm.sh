@@ -13,7 +13,7 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/keyboard.sh"
 
-install_packages IceWM icewm
+require_packages IceWM icewm
 
 # The height of IceWM's single work area, once its taskbar has taken its part of the screen
 # (SCREEN-HEIGHT is the monitor's, which the work area then falls short of).

@@ -17,7 +17,7 @@ source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/windows.sh"
 source "$(dirname "$0")/keyboard.sh"
 
-install_packages KWin kwin-x11 kwin-style-breeze
+require_packages KWin kwin-x11 kwin-style-breeze
 
 use_home kwin
 # Four workspaces in a row; no compositing, which a virtual screen gains nothing from.

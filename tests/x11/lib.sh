@@ -50,13 +50,14 @@ in_own_session_bus() { # in_own_session_bus "$@"
     QUARVEL_OWN_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 }
 
-# Installs PACKAGE... from Debian's packages where they are missing, with the installer the
-# script was given ($install_deps, scripts/install-deps.sh), or gives up naming NAME.
-install_packages() { # install_packages NAME PACKAGE...
+# Fails naming NAME unless PACKAGE... are installed: scripts/install-deps.sh --tests, which
+# the test command runs first, installs them all, so that no test installs while others run.
+# $install_deps is that script, which the script was given.
+require_packages() { # require_packages NAME PACKAGE...
     local name=$1
     shift
-    "$install_deps" --no-services "$@" >"$here/install.log" 2>&1 ||
-        bail "$name could not be installed: $(tail -n 2 "$here/install.log" | tr '\n' ' ')"
+    "$install_deps" --check "$@" >"$here/install.log" 2>&1 ||
+        bail "$name is not installed: $(tail -n 1 "$here/install.log")"
 }
 
 # A home of its own, so that nothing touches the files of the person running the tests.

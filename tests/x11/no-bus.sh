@@ -10,7 +10,7 @@ install_deps=$2
 port=9 info=/dev/null
 source "$(dirname "$0")/lib.sh"
 
-"$install_deps" dbus-x11 >"$here/install.log" 2>&1 || bail "dbus-x11 could not be installed"
+require_packages dbus-launch dbus-x11
 
 use_home home
 unset DBUS_SESSION_BUS_ADDRESS

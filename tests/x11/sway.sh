@@ -11,7 +11,7 @@ quarvel=$1
 install_deps=$2
 source "$(dirname "$0")/lib.sh"
 
-install_packages sway sway
+require_packages sway sway
 
 use_home sway
 # sway will not run with rights it could take back: run by root, it runs here as the user
