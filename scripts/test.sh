@@ -5,14 +5,17 @@
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. the libFuzzer targets (clang), each over its kept regressions and then fuzzed for
 #      QUARVEL_FUZZ_SECONDS (60 by default).
+# Each stage runs its tests side by side, QUARVEL_TEST_JOBS at a time (by default as many as
+# the machine has cores): every test has a display, buses, home and network of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${QUARVEL_TEST_JOBS:-$(nproc)}
 "$root/scripts/install-deps.sh" --tests
 
 echo "== normal build"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_WERROR=ON
 cmake --build "$root/build"
-(cd "$root/build" && ctest --output-on-failure --timeout 600)
+(cd "$root/build" && ctest -j "$jobs" --output-on-failure --timeout 600)
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON
@@ -22,11 +25,11 @@ cmake --build "$root/build-asan"
     LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     QUARVEL_SOAK_SECONDS=20 \
-    ctest --output-on-failure --timeout 900)
+    ctest -j "$jobs" --output-on-failure --timeout 900)
 
 echo "== fuzzing"
 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQUARVEL_FUZZ_SECONDS="${QUARVEL_FUZZ_SECONDS:-60}"
 cmake --build "$root/build-fuzz"
-(cd "$root/build-fuzz" && ctest --output-on-failure --timeout 900)
+(cd "$root/build-fuzz" && ctest -j "$jobs" --output-on-failure --timeout 900)

@@ -3,6 +3,14 @@
 # with openbox), the info server on 127.0.0.1, the ticker started, and ways to find and
 # measure the strip. Source it after setting $port and $info; everything it starts stops
 # when the script ends.
+#
+# The script runs again from its start in a network namespace of its own (own-network.sh)
+# before anything else: $port is built into the ticker under test and the same for every
+# script of the build, so each serves it on a loopback interface of its own, side by side
+# with the others.
+if [ -z "${QUARVEL_OWN_NETWORK:-}" ]; then
+    QUARVEL_OWN_NETWORK=1 exec bash "$(dirname "${BASH_SOURCE[0]}")/../own-network.sh" bash "$0" "$@"
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/desktop.sh"
 here=$(mktemp -d)
 passed=0
@@ -35,19 +43,49 @@ wait_for() {
 
 bail() { echo "Bail out! $*"; exit 1; }
 
-# Runs the script again from its start inside a session bus of its own (dbus-run-session),
-# which ends with it, and what was started on it with it: the accessibility bus, or what a
-# desktop starts on the bus, then never reaches the session of the person running the tests.
-# Call it right after sourcing this file, with the script's arguments. The scratch folder and
-# what this file exported are dropped first, so that the bus starts with the environment the
-# script itself was given.
-in_own_session_bus() { # in_own_session_bus "$@"
-    [ -n "${QUARVEL_OWN_SESSION_BUS:-}" ] && return 0
+# Runs the script again from its start under COMMAND... (which ends by running the script):
+# the scratch folder and what this file exported are dropped first, so that the script starts
+# over with the environment it was given.
+run_again() { # run_again "$@" -- COMMAND...
+    local args=()
+    while [ "$1" != -- ]; do
+        args+=("$1")
+        shift
+    done
+    shift
     trap - EXIT
     rm -rf "$here"
     export -n here double_click_time_ms
     export -n -f spaced click double_click
-    QUARVEL_OWN_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+    exec "$@" bash "$0" "${args[@]}"
+}
+
+# Runs the script again from its start inside a session bus of its own (dbus-run-session),
+# which ends with it, and what was started on it with it: the accessibility bus, or what a
+# desktop starts on the bus, then never reaches the session of the person running the tests.
+# Call it right after sourcing this file, with the script's arguments.
+in_own_session_bus() { # in_own_session_bus "$@"
+    [ -n "${QUARVEL_OWN_SESSION_BUS:-}" ] && return 0
+    run_again "$@" -- env QUARVEL_OWN_SESSION_BUS=1 dbus-run-session --
+}
+
+# Runs the script again from its start in a PID namespace of its own, with a /proc of its
+# own, for a script that must count processes it did not start itself (those a session
+# manager starts, say): there every process it can see is one of its own. Made directly as
+# root, otherwise inside a user namespace; when the namespace's first process ends (or is
+# killed by a test's time limit), everything in it ends. Call it right after sourcing this
+# file, with the script's arguments.
+in_own_processes() { # in_own_processes "$@"
+    [ -n "${QUARVEL_OWN_PROCESSES:-}" ] && return 0
+    local namespaces
+    for namespaces in "--pid" "--user --map-current-user --pid"; do
+        # shellcheck disable=SC2086 # the options are words of their own
+        if unshare $namespaces --fork --mount-proc true 2>/dev/null; then
+            # shellcheck disable=SC2086
+            run_again "$@" -- env QUARVEL_OWN_PROCESSES=1 unshare $namespaces --fork --kill-child --mount-proc
+        fi
+    done
+    bail "no PID namespace of its own could be made (unshare --pid): run the tests as root"
 }
 
 # Fails naming NAME unless PACKAGE... are installed: scripts/install-deps.sh --tests, which

@@ -8,6 +8,9 @@
 set -uo pipefail
 quarvel=$1
 source "$(dirname "$0")/lib.sh"
+# The session manager starts the tickers, not the script: they are counted among the
+# processes of a PID namespace of the script's own, where no other test's ticker is seen.
+in_own_processes "$@"
 use_home xfce
 export XDG_CACHE_HOME="$HOME/.cache"
 command -v xfce4-session >/dev/null && command -v xfwm4 >/dev/null ||
@@ -70,7 +73,7 @@ logout() { # logout NAME: the user logs out; the session is saved
     wait "$session_pid" "$bus_pid" 2>/dev/null
     for _ in $(seq 100); do [ "$(tickers)" = 0 ] && break; sleep 0.1; done
 }
-# Ticker processes on this display (other tests may run tickers on displays of their own).
+# Ticker processes on this display (in the script's own PID namespace: see above).
 tickers() {
     local count=0 pid
     for pid in $(pgrep -f -- "$quarvel"); do
