@@ -10,18 +10,22 @@ set -euo pipefail
 info_tool=$1
 root=$2
 "$root/scripts/install-deps.sh" --check nginx-light python3
+cache=$(sed -n 's/^proxy_cache_path \([^ ]*\) .*/\1/p' "$root/examples/nginx-quarvel.conf")
+# The example keeps its cache in nginx's own state folder, where a publisher's nginx (or this
+# test run elsewhere at the same time) keeps its own: the test runs in a mount namespace of
+# its own with an empty folder there, which goes with it.
+if [ -z "${QUARVEL_NGINX_NAMESPACE:-}" ]; then
+    QUARVEL_NGINX_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
+fi
+state=$(dirname "$cache")
+mount -t tmpfs -o mode=755 tmpfs "$state" || { echo "Bail out! no private $state could be mounted"; exit 1; }
 
 source "$root/scripts/desktop.sh" # serve_folder, wait_while_running, stop_all
 work=$(mktemp -d)
 chmod 755 "$work" # nginx's worker runs as www-data
-cache=$(sed -n 's/^proxy_cache_path \([^ ]*\) .*/\1/p' "$root/examples/nginx-quarvel.conf")
-cache_was_there=""
-[ -n "$cache" ] && [ -e "$cache" ] && cache_was_there=yes
 cleanup() {
     stop_all
     rm -rf "$work"
-    # A cache folder nginx made for this test goes with it.
-    [ -n "$cache" ] && [ -z "$cache_was_there" ] && rm -rf "$cache"
     return 0
 }
 trap cleanup EXIT

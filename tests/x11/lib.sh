@@ -69,23 +69,29 @@ in_own_session_bus() { # in_own_session_bus "$@"
     run_again "$@" -- env QUARVEL_OWN_SESSION_BUS=1 dbus-run-session --
 }
 
-# Runs the script again from its start in a PID namespace of its own, with a /proc of its
-# own, for a script that must count processes it did not start itself (those a session
-# manager starts, say): there every process it can see is one of its own. Made directly as
-# root, otherwise inside a user namespace; when the namespace's first process ends (or is
-# killed by a test's time limit), everything in it ends. Call it right after sourcing this
-# file, with the script's arguments.
-in_own_processes() { # in_own_processes "$@"
-    [ -n "${QUARVEL_OWN_PROCESSES:-}" ] && return 0
+# The options of unshare that make a PID namespace here: directly as root, otherwise inside a
+# user namespace; fails where neither can be made.
+pid_namespace_options() {
     local namespaces
     for namespaces in "--pid" "--user --map-current-user --pid"; do
         # shellcheck disable=SC2086 # the options are words of their own
-        if unshare $namespaces --fork --mount-proc true 2>/dev/null; then
-            # shellcheck disable=SC2086
-            run_again "$@" -- env QUARVEL_OWN_PROCESSES=1 unshare $namespaces --fork --kill-child --mount-proc
-        fi
+        unshare $namespaces --fork --mount-proc true 2>/dev/null && echo "$namespaces" && return 0
     done
-    bail "no PID namespace of its own could be made (unshare --pid): run the tests as root"
+    return 1
+}
+
+# Runs the script again from its start in a PID namespace of its own, with a /proc of its
+# own, for a script that must count processes it did not start itself (those a session
+# manager starts, say): there every process it can see is one of its own. When the
+# namespace's first process ends (or is killed by a test's time limit), everything in it
+# ends. Call it right after sourcing this file, with the script's arguments.
+in_own_processes() { # in_own_processes "$@"
+    [ -n "${QUARVEL_OWN_PROCESSES:-}" ] && return 0
+    local namespaces
+    namespaces=$(pid_namespace_options) ||
+        bail "no PID namespace of its own could be made (unshare --pid): run the tests as root"
+    # shellcheck disable=SC2086
+    run_again "$@" -- env QUARVEL_OWN_PROCESSES=1 unshare $namespaces --fork --kill-child --mount-proc
 }
 
 # Fails naming NAME unless PACKAGE... are installed: scripts/install-deps.sh --tests, which

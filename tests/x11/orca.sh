@@ -9,30 +9,22 @@
 # passes the keyboard on.
 #   orca.sh QUARVEL PORT INFO-FILE AT-SPI-BUS-LAUNCHER
 set -u
-# Orca gives way to an Orca of the same user that runs already, which it looks for among the
-# processes it can see. In a PID namespace of its own, with a /proc of its own, the test sees
-# only its own processes, so a screen reader the user runs does not stop it: made directly as
-# root, otherwise inside a user namespace. Where neither can be made and another Orca runs,
-# the test is skipped with the reason.
-if [ -z "${QUARVEL_ORCA_NS:-}" ]; then
-    export QUARVEL_ORCA_NS=1
-    for namespaces in "--pid" "--user --map-current-user --pid"; do
-        # shellcheck disable=SC2086 # the options are words of their own
-        if unshare $namespaces --fork --mount-proc true 2>/dev/null; then
-            exec unshare $namespaces --fork --mount-proc bash "$0" "$@"
-        fi
-    done
-    if pgrep -u "$(id -u)" -x orca >/dev/null; then
-        echo "skipped: an Orca of this user runs already, and this user can make no PID namespace" \
-            "to run the test's own Orca beside it"
-        exit 77
-    fi
-fi
 quarvel=$1
 port=$2
 info=$3
 launcher=$4
 source "$(dirname "$0")/lib.sh"
+# Orca gives way to an Orca of the same user that runs already, which it looks for among the
+# processes it can see. In a PID namespace of its own, with a /proc of its own, the test sees
+# only its own processes, so a screen reader the user (or another test) runs does not stop
+# it. Where none can be made, the test is skipped with the reason: it cannot know whether it
+# would meet another Orca.
+if [ -z "${QUARVEL_OWN_PROCESSES:-}" ] && ! pid_namespace_options >/dev/null; then
+    echo "skipped: no PID namespace can be made here (unshare --pid), and without one Orca" \
+        "would give way to any other Orca of this user"
+    exit 77
+fi
+in_own_processes "$@"
 in_own_session_bus "$@"
 
 use_home home
