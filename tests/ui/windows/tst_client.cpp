@@ -87,20 +87,28 @@ private slots:
         QStringList events;
         QTimer::singleShot(0, [&] {
             QEventLoop wait; // as a download waiting for its server
-            QTimer::singleShot(20, [&] {
-                events << "exit chosen";
-                TickerForm->MIExitClick(nullptr);
-                qApp->quit(); // a direct quit is held the same way
-            });
-            int ticks = 0;
+            // Exit is chosen at the timer's first tick; the wait ends once the timer has gone
+            // on ticking five times after it, however slowly the machine runs them.
+            int ticksAfterExit = -1;
             QTimer ticker;
-            QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                if (ticksAfterExit < 0) {
+                    events << "exit chosen";
+                    TickerForm->MIExitClick(nullptr);
+                    qApp->quit(); // a direct quit is held the same way
+                    ticksAfterExit = 0;
+                } else if (++ticksAfterExit == 5) {
+                    events << "wait ends, ticks went on: yes";
+                    wait.quit();
+                }
+            });
             ticker.start(10);
-            QTimer::singleShot(300, &wait, [&] {
-                events << QString("wait ends, ticks went on: %1").arg(ticks > 10 ? "yes" : "no");
+            QTimer::singleShot(30000, &wait, [&] {
+                events << "wait ends, ticks went on: no";
                 wait.quit();
             });
             quarvel::QuitGate::runNested(wait);
+            ticker.stop();
             events << "back from the wait";
         });
         QCOMPARE(quarvel::run(*TApplication::instance()), 0);
