@@ -10,7 +10,6 @@ port=$2
 info=$3
 launcher=$4
 source "$(dirname "$0")/lib.sh"
-in_own_session_bus "$@"
 
 a11y_py="$(cd "$(dirname "$0")" && pwd)/a11y.py"
 atspi() { /usr/bin/python3 "$a11y_py" "$@"; }

@@ -10,8 +10,6 @@ port=$2
 info=$3
 launcher=$4
 source "$(dirname "$0")/lib.sh"
-# A session bus of our own, gone when the script ends.
-in_own_session_bus "$@"
 source "$(dirname "$0")/windows.sh"
 
 atspi() { /usr/bin/python3 "$(dirname "$0")/a11y.py" "$@"; }

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The ticker under Fluxbox on Xvfb. Fluxbox gives every new window that takes input the
 # keyboard, whatever user time it asks for: the strip, mapped taking none, leaves the keyboard
-# and the active window where they were and is still reached with Alt+Tab. Fluxbox is
-# installed from Debian's packages when it is missing.
+# and the active window where they were and is still reached with Alt+Tab.
 #   fluxbox.sh QUARVEL INSTALL-DEPS
 set -u
 quarvel=$1

@@ -4,7 +4,7 @@
 # active window where they were and is still reached with Alt+Tab. IceWM's taskbar is no
 # managed window and reserves no strut; only its _NET_WORKAREA tells of it. On two RandR
 # monitors, with the taskbar on the primary one on the left and then on the right, the strip
-# stands above it. IceWM is installed from Debian's packages when it is missing.
+# stands above it.
 #   icewm.sh QUARVEL INSTALL-DEPS
 set -u
 quarvel=$1

@@ -5,14 +5,11 @@
 # times, and each time the Log window, shown from the menu, has the outer size 504 x 423,
 # centred on the screen, and keeps it when shown again. Settings belongs to no hidden
 # window and opens on the workspace shown, and the strip's size hints fix its size.
-# KWin is installed from Debian's packages when it is missing.
 #   kwin.sh QUARVEL INSTALL-DEPS
 set -u
 quarvel=$1
 install_deps=$2
 source "$(dirname "$0")/lib.sh"
-# The session bus ends with the script, and with it what KWin started on it.
-in_own_session_bus "$@"
 source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/windows.sh"
 source "$(dirname "$0")/keyboard.sh"

@@ -4,12 +4,15 @@
 # measure the strip. Source it after setting $port and $info; everything it starts stops
 # when the script ends.
 #
-# The script runs again from its start in a network namespace of its own (own-network.sh)
-# before anything else: $port is built into the ticker under test and the same for every
-# script of the build, so each serves it on a loopback interface of its own, side by side
-# with the others.
-if [ -z "${QUARVEL_OWN_NETWORK:-}" ]; then
-    QUARVEL_OWN_NETWORK=1 exec bash "$(dirname "${BASH_SOURCE[0]}")/../own-network.sh" bash "$0" "$@"
+# Before anything else the script runs again from its start in a network namespace of its
+# own (own-network.sh) and on a session bus of its own (dbus-run-session), which ends with it
+# and what was started on it with it. $port is built into the ticker under test and the same
+# for every script of the build, so each serves it on a loopback interface of its own, side
+# by side with the others; and the ticker, the accessibility bus and whatever a desktop
+# starts on the bus never reach the session of the person running the tests.
+if [ -z "${QUARVEL_OWN_WORLD:-}" ]; then
+    QUARVEL_OWN_WORLD=1 exec bash "$(dirname "${BASH_SOURCE[0]}")/../own-network.sh" \
+        dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/desktop.sh"
 here=$(mktemp -d)
@@ -58,15 +61,6 @@ run_again() { # run_again "$@" -- COMMAND...
     export -n here double_click_time_ms
     export -n -f spaced click double_click
     exec "$@" bash "$0" "${args[@]}"
-}
-
-# Runs the script again from its start inside a session bus of its own (dbus-run-session),
-# which ends with it, and what was started on it with it: the accessibility bus, or what a
-# desktop starts on the bus, then never reaches the session of the person running the tests.
-# Call it right after sourcing this file, with the script's arguments.
-in_own_session_bus() { # in_own_session_bus "$@"
-    [ -n "${QUARVEL_OWN_SESSION_BUS:-}" ] && return 0
-    run_again "$@" -- env QUARVEL_OWN_SESSION_BUS=1 dbus-run-session --
 }
 
 # The options of unshare that make a PID namespace here: directly as root, otherwise inside a
@@ -132,7 +126,7 @@ start_a11y_bus() { # start_a11y_bus AT-SPI-BUS-LAUNCHER
     wait_for a11y_bus || bail "the accessibility bus did not start"
 }
 # The desktop the accessibility scripts read the strip on: the screen with openbox, the
-# accessibility bus (on the session bus of their own, see in_own_session_bus) and the info
+# accessibility bus (on the session bus of their own) and the info
 # file served.
 start_a11y_desktop() { # start_a11y_desktop AT-SPI-BUS-LAUNCHER
     start_desktop

@@ -25,7 +25,6 @@ if [ -z "${QUARVEL_OWN_PROCESSES:-}" ] && ! pid_namespace_options >/dev/null; th
     exit 77
 fi
 in_own_processes "$@"
-in_own_session_bus "$@"
 
 use_home home
 # Settings that Orca and the desktop keep in GSettings stay in this process.

@@ -4,7 +4,6 @@
 # a window by itself: it is not fitted into a tile. With the rules the README gives a sway
 # user, it is sticky too, stands where the rule puts it and leaves the keyboard with the
 # window the user is in; a double-click switches its view and it stands in its place again.
-# sway is installed from Debian's packages when it is missing.
 #   sway.sh QUARVEL INSTALL-DEPS
 set -u
 quarvel=$1
