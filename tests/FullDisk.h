@@ -9,19 +9,28 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 namespace testing {
 
 // A small file system of its own (tmpfs) that can be filled to the last byte, to see what a
-// full disk does to a write. Mounting needs root (or a user namespace that allows it); a
-// test that cannot mount skips with the reason in why().
+// full disk does to a write. It is mounted in a mount namespace of the test process's own,
+// so that no other process on the machine sees it, and a test that crashes leaves no mount
+// behind. Mounting needs root (or a user namespace that allows it); a test that cannot
+// mount skips with the reason in why().
 class FullDisk {
 public:
     FullDisk() {
         if (!m_base.isValid()) {
             m_why = QStringLiteral("no temporary folder");
+            return;
+        }
+        if (!ownMounts()) {
+            m_why = QStringLiteral("no mount namespace of its own can be made here (%1); run "
+                                   "the tests as root")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
             return;
         }
         const QByteArray where = QFile::encodeName(path());
@@ -36,6 +45,15 @@ public:
     ~FullDisk() {
         if (m_mounted)
             ::umount2(QFile::encodeName(path()).constData(), MNT_DETACH);
+    }
+    // The process's mounts apart from everyone else's, once: a mount namespace of its own
+    // whose mounts reach no other. A new mount namespace belongs to the thread that makes
+    // it and to the threads that thread starts later, so it is made before main (below),
+    // while the process has only the one thread.
+    static bool ownMounts() {
+        static const bool own = ::unshare(CLONE_NEWNS) == 0 &&
+                                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        return own;
     }
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
@@ -77,5 +95,7 @@ private:
     QString m_why;
     bool m_mounted = false;
 };
+
+inline const bool ownMountsBeforeMain = FullDisk::ownMounts();
 
 } // namespace testing
