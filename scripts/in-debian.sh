@@ -60,7 +60,7 @@ in_namespace() { # in_namespace ROOT CHECKOUT GIT-FOLDER WORKING-FOLDER COMMAND.
         rm -f "$root/etc/resolv.conf"
         touch "$root/etc/resolv.conf"
     fi
-    mount --bind /etc/resolv.conf "$root/etc/resolv.conf"
+    [ ! -e /etc/resolv.conf ] || mount --bind /etc/resolv.conf "$root/etc/resolv.conf"
     mkdir -p "$root$checkout"
     mount --bind "$checkout" "$root$checkout"
     if [ -n "$git" ]; then
@@ -260,22 +260,26 @@ deps_hash=$(sha256sum "$checkout/scripts/install-deps.sh" | cut -d' ' -f1)
 upgrade=""
 [ "$(cat "$stamps/install-deps.sha256" 2>/dev/null)" = "$deps_hash" ] || upgrade=yes
 [ -n "$(find "$stamps/upgraded" -mmin -1440 2>/dev/null)" ] || upgrade=yes
+# A changed configuration file keeps the root's own version, without asking.
 # shellcheck disable=SC2016 # expanded by the bash inside
 prepare='set -e
-lock=(-o DPkg::Lock::Timeout=900)
+apt=(-o DPkg::Lock::Timeout=900 -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold)
 if [ -n "$1" ]; then
     echo "Upgrading the Debian root"
-    apt-get "${lock[@]}" update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get "${lock[@]}" -y -qq dist-upgrade
+    apt-get "${apt[@]}" update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get "${apt[@]}" -y -qq dist-upgrade
 fi
 "$2/scripts/install-deps.sh" --tests'
 started=$(date +%s)
-enter / bash -c "$prepare" prepare "$upgrade" "$checkout" ||
-    fail "could not bring the Debian $release root up to date (see above)"
-if [ -n "$upgrade" ]; then
-    echo "$deps_hash" >"$stamps/install-deps.sha256"
-    touch "$stamps/upgraded"
-    echo "Brought the Debian $release root up to date in $(($(date +%s) - started)) s"
+if enter / bash -c "$prepare" prepare "$upgrade" "$checkout"; then
+    if [ -n "$upgrade" ]; then
+        echo "$deps_hash" >"$stamps/install-deps.sha256"
+        touch "$stamps/upgraded"
+        echo "Brought the Debian $release root up to date in $(($(date +%s) - started)) s"
+    fi
+else
+    # Offline, say: the root is still there to work in, as it is; the next run tries again.
+    echo "$me: could not bring the Debian $release root up to date (see above); going on with it as it is" >&2
 fi
 exec 9>&-
 
