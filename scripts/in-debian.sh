@@ -17,8 +17,8 @@
 # its own (no daemon: unshare and pivot_root): the root is the root of its mount namespace, so
 # that tests can make namespaces of their own inside it (user namespaces refuse a chroot).
 # It has its own /proc, /dev (null, zero, full, random, urandom, tty, fuse, this machine's
-# pseudo-terminals and a /dev/shm of its own), /tmp and /run, this machine's /sys and
-# resolv.conf, and a clean environment: PATH, HOME=/root, USER, TERM, LANG=C.UTF-8 and the
+# pseudo-terminals and a /dev/shm of its own), /tmp and /run, this machine's /sys, resolv.conf
+# and hosts file, and a clean environment: PATH, HOME=/root, USER, TERM, LANG=C.UTF-8 and the
 # QUARVEL_*, sanitizer, CTest and CI variables. Every process it started ends with it.
 # It needs root (or sudo without a password, which it then uses).
 set -euo pipefail
@@ -29,7 +29,7 @@ me=$(basename "$0")
 # root a mount point of its own, mounts what a system has in it, moves into it with
 # pivot_root, then runs the command from the working folder.
 in_namespace() { # in_namespace ROOT CHECKOUT GIT-FOLDER WORKING-FOLDER COMMAND...
-    local root=$1 checkout=$2 git=$3 workdir=$4 node
+    local root=$1 checkout=$2 git=$3 workdir=$4 node file
     shift 4
     mount --bind "$root" "$root"
     mount -t proc -o nosuid,nodev,noexec proc "$root/proc"
@@ -55,12 +55,17 @@ in_namespace() { # in_namespace ROOT CHECKOUT GIT-FOLDER WORKING-FOLDER COMMAND.
     mount -t tmpfs -o nosuid,nodev,mode=1777 tmp "$root/tmp"
     mount -t tmpfs -o nosuid,nodev,mode=755 run "$root/run"
     mkdir -m 1777 "$root/run/lock"
-    # apt inside uses this machine's name servers.
-    if [ ! -f "$root/etc/resolv.conf" ] || [ -L "$root/etc/resolv.conf" ]; then
-        rm -f "$root/etc/resolv.conf"
-        touch "$root/etc/resolv.conf"
-    fi
-    [ ! -e /etc/resolv.conf ] || mount --bind /etc/resolv.conf "$root/etc/resolv.conf"
+    # This machine's name servers, for apt, and its hosts file, which names this machine (the
+    # root shares its host name): read-only, so that nothing inside changes them outside.
+    for file in resolv.conf hosts; do
+        [ -e "/etc/$file" ] || continue
+        if [ ! -f "$root/etc/$file" ] || [ -L "$root/etc/$file" ]; then
+            rm -f "$root/etc/$file"
+            touch "$root/etc/$file"
+        fi
+        mount --bind "/etc/$file" "$root/etc/$file"
+        mount -o remount,bind,ro "$root/etc/$file"
+    done
     mkdir -p "$root$checkout"
     mount --bind "$checkout" "$root$checkout"
     if [ -n "$git" ]; then
