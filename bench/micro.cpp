@@ -60,7 +60,11 @@ void composeStep(benchmark::State& state, const QString& line) {
     text.setScroll(true);
     for (auto _ : state) {
         text.advance();
-        benchmark::DoNotOptimize(text.frame());
+        // The frame's address as a value of the loop's own: Benchmark 1.8 and later
+        // deprecate DoNotOptimize on a const reference (the compiler may take what it refers
+        // to as unchanged), and frame() gives one.
+        const QPixmap* frame = &text.frame();
+        benchmark::DoNotOptimize(frame);
     }
 }
 

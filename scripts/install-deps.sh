@@ -50,6 +50,25 @@ test_packages=(
 [ -n "$tests" ] && packages+=("${test_packages[@]}")
 [ $# -gt 0 ] && packages=("$@")
 
+# The names above are Debian 12's. Where a later release calls a package otherwise, each name,
+# also one given on the command line (the tests check theirs with Debian 12's names), becomes
+# that release's. Debian testing and unstable say no VERSION_ID: they take the newest names.
+release=$(sed -n 's/^VERSION_ID=//p' /etc/os-release 2>/dev/null | tr -d '"')
+if [ -z "$release" ] && grep -qx 'ID=debian' /etc/os-release 2>/dev/null; then release=99; fi
+named=()
+for package in "${packages[@]}"; do
+    if [ "${release:-0}" -ge 13 ]; then
+        case $package in
+        # libproxy 0.5 builds the GSettings reader and its PAC runner (Duktape in place of
+        # WebKit's JavaScriptCore) into libproxy1v5; the plug-in packages are empty
+        # transitional ones.
+        libproxy1-plugin-webkit | libproxy1-plugin-gsettings) package=libproxy1v5 ;;
+        esac
+    fi
+    [[ " ${named[*]} " == *" $package "* ]] || named+=("$package")
+done
+packages=("${named[@]}")
+
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
