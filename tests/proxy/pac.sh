@@ -97,7 +97,9 @@ for port in "$pac_port" "$web_port" "$b_port" "$error_port"; do wait_for_port "$
 touch "$tmp/servers.log"
 
 # GNOME's proxy settings as the desktop holds them, in a GSettings key file of the test's
-# own configuration folder; libproxy reads GNOME's settings in a GNOME session only.
+# own configuration folder; libproxy reads GNOME's settings in a GNOME session only, which
+# libproxy 0.4 knows by DESKTOP_SESSION and 0.5 by XDG_CURRENT_DESKTOP: a GNOME session sets
+# both.
 mkdir -p "$tmp/config/glib-2.0/settings"
 cat >"$tmp/config/glib-2.0/settings/keyfile" <<KEYS
 [system/proxy]
@@ -105,9 +107,9 @@ mode='auto'
 autoconfig-url='http://127.0.0.1:$pac_port/proxy.pac'
 KEYS
 desktop=(env -u http_proxy -u HTTP_PROXY -u https_proxy -u HTTPS_PROXY -u no_proxy -u NO_PROXY
-    -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u XDG_CURRENT_DESKTOP -u DISPLAY
-    -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$tmp/config" GSETTINGS_BACKEND=keyfile
-    DESKTOP_SESSION=gnome)
+    -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DISPLAY -u WAYLAND_DISPLAY
+    XDG_CONFIG_HOME="$tmp/config" GSETTINGS_BACKEND=keyfile
+    XDG_CURRENT_DESKTOP=GNOME DESKTOP_SESSION=gnome)
 
 # quarvel-info fetch under the desktop's settings, standard output to a file.
 fetch() {
@@ -167,6 +169,17 @@ fetch error
 grep -qF "HTTP 503" "$tmp/out" || fail "error: the reason"
 served error "GET http://$host:$web_port/error/info.txt" || fail "error: the proxy got no request"
 ! served web "GET /error/" || fail "error: went direct"
+
+echo "a GNOME session known only by XDG_CURRENT_DESKTOP: the route says what libproxy did"
+# libproxy 0.4 does not read GNOME's settings here, 0.5 does; the route must tell which.
+fetch session XDG_CURRENT_DESKTOP=ubuntu:GNOME DESKTOP_SESSION=ubuntu
+if grep -qF "Content1=via b" "$tmp/got.txt" 2>/dev/null; then
+    grep -qF "Route: proxy http://127.0.0.1:$b_port (from the desktop's proxy settings)" "$tmp/out" ||
+        fail "session name: the PAC was followed, but the route says otherwise"
+else
+    grep -qF "Route: direct (no proxy variable is set, and GNOME's proxy settings are not read in a session without DESKTOP_SESSION=gnome or GNOME_DESKTOP_SESSION_ID)" "$tmp/out" ||
+        fail "session name: the PAC was not followed, and the route does not say why"
+fi
 
 echo "http_proxy is the one way: a dead one is not fallen back from"
 fetch second http_proxy="http://127.0.0.1:$dead_a"

@@ -78,6 +78,18 @@ QStringList qtWays(const QUrl& url) {
 
 } // namespace
 
+GnomeSettingsRead gnomeSettingsRead() {
+    static const GnomeSettingsRead read = [] {
+        void* library = dlopen("libproxy.so.1", RTLD_LAZY | RTLD_LOCAL);
+        const bool byCurrentDesktop = library && dlsym(library, "px_proxy_factory_get_type");
+        if (library)
+            dlclose(library);
+        return byCurrentDesktop ? GnomeSettingsRead::ByCurrentDesktop
+                                : GnomeSettingsRead::BySessionName;
+    }();
+    return read;
+}
+
 QStringList desktopProxyWays(const QUrl& url) {
     const Libproxy& px = libproxy();
     if (!px.factory)

@@ -14,4 +14,11 @@ namespace quarvel::http {
 // libproxy fetches a PAC file.
 QStringList desktopProxyWays(const QUrl& url);
 
+// How the libproxy at hand tells whether to read GNOME's proxy settings: libproxy 0.4 by the
+// session's name (DESKTOP_SESSION beginning with "gnome", or GNOME_DESKTOP_SESSION_ID),
+// libproxy 0.5 by the current desktop (XDG_CURRENT_DESKTOP holding "GNOME"). Told apart by
+// what the library exports: 0.5 is the first to export px_proxy_factory_get_type.
+enum class GnomeSettingsRead { BySessionName, ByCurrentDesktop };
+GnomeSettingsRead gnomeSettingsRead();
+
 } // namespace quarvel::http

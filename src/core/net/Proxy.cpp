@@ -37,20 +37,24 @@ QString withoutFinalDot(QString name) {
 }
 
 // Why the route is direct when no proxy variable is set and the desktop's settings gave no
-// proxy. Qt asks libproxy, which on Debian reads GNOME's settings only in a session that
-// says it is GNOME's in the old way (DESKTOP_SESSION beginning with "gnome", or
-// GNOME_DESKTOP_SESSION_ID); in a GNOME session without either, a proxy set in GNOME's
-// settings is not seen.
-QString directByTheDesktop(const Environment& getenv) {
+// proxy. Qt asks libproxy, which reads GNOME's settings only in a session that says it is
+// GNOME's in the way its release looks for (see GnomeSettingsRead); in a GNOME session that
+// does not, a proxy set in GNOME's settings is not seen.
+QString directByTheDesktop(const Environment& getenv, GnomeSettingsRead rule) {
+    const QByteArray desktops = getenv("XDG_CURRENT_DESKTOP");
     bool gnome = false;
-    for (const QByteArray& name : getenv("XDG_CURRENT_DESKTOP").split(':'))
+    for (const QByteArray& name : desktops.split(':'))
         gnome = gnome || name.trimmed().compare("GNOME", Qt::CaseInsensitive) == 0;
-    const bool gnomeRead = !getenv("GNOME_DESKTOP_SESSION_ID").isEmpty() ||
-                           getenv("DESKTOP_SESSION").startsWith("gnome");
-    if (gnome && !gnomeRead)
+    const bool bySessionName = !getenv("GNOME_DESKTOP_SESSION_ID").isEmpty() ||
+                               getenv("DESKTOP_SESSION").startsWith("gnome");
+    if (gnome && rule == GnomeSettingsRead::BySessionName && !bySessionName)
         return QStringLiteral("no proxy variable is set, and GNOME's proxy settings are not read "
                               "in a session without DESKTOP_SESSION=gnome or "
                               "GNOME_DESKTOP_SESSION_ID");
+    if (gnome && rule == GnomeSettingsRead::ByCurrentDesktop && !desktops.contains("GNOME"))
+        return QStringLiteral("no proxy variable is set, and GNOME's proxy settings are not read "
+                              "in a session whose XDG_CURRENT_DESKTOP does not say GNOME in "
+                              "capitals");
     return QStringLiteral("no proxy variable is set, and the desktop's proxy settings name none");
 }
 
@@ -185,7 +189,8 @@ bool noProxyMatches(const QString& noProxy, const QString& host, int port) {
     return false;
 }
 
-Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& system) {
+Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& system,
+               GnomeSettingsRead rule) {
     Proxy direct;
     if (isLoopbackName(url.host())) {
         direct.source = QStringLiteral("a loopback host is never proxied");
@@ -216,7 +221,7 @@ Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& sy
     if (http.value.isEmpty() && https.value.isEmpty()) {
         Proxy desktop = system ? system(url) : direct;
         if (desktop.direct() && desktop.source.isEmpty())
-            desktop.source = directByTheDesktop(getenv);
+            desktop.source = directByTheDesktop(getenv, rule);
         return desktop;
     }
     const Variable& chosen = url.scheme() == QLatin1String("https") ? https : http;
@@ -278,7 +283,7 @@ Proxy systemProxyFor(const QUrl& url) {
 
 Proxy proxyFor(const QUrl& url) {
     return proxyFor(
-        url, [](const char* name) { return qgetenv(name); }, systemProxyFor);
+        url, [](const char* name) { return qgetenv(name); }, systemProxyFor, gnomeSettingsRead());
 }
 
 } // namespace quarvel::http

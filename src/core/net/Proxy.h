@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "DesktopProxy.h"
+
 namespace quarvel::http {
 
 // The route of one request: straight to the server, or through an HTTP proxy.
@@ -55,10 +57,12 @@ bool isLoopbackName(const QString& host);
 // - otherwise the desktop's settings as libproxy reads them (GNOME's or KDE's settings, PAC
 //   files; see DesktopProxy.h), no_proxy still naming the hosts reached directly;
 // - a loopback host is always reached directly.
-// `getenv` and `system` stand in for the environment and the desktop in tests.
+// `getenv` and `system` stand in for the environment and the desktop in tests, `rule` for
+// the release of libproxy (it decides what a direct route found by the desktop says).
 using Environment = std::function<QByteArray(const char* name)>;
 using SystemProxy = std::function<Proxy(const QUrl& url)>;
-Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& system);
+Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& system,
+               GnomeSettingsRead rule = GnomeSettingsRead::BySessionName);
 // The same with the process's environment and the desktop's settings.
 Proxy proxyFor(const QUrl& url);
 // What the desktop's proxy settings say for `url` (see DesktopProxy.h).

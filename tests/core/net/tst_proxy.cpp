@@ -229,6 +229,43 @@ private slots:
         }
     }
 
+    // A direct route that the desktop gave says why by the rule of the libproxy at hand:
+    // 0.4 reads GNOME's settings by the session's name, 0.5 by the current desktop.
+    void whyTheDesktopGaveNoProxy_data() {
+        using quarvel::http::GnomeSettingsRead;
+        QTest::addColumn<Variables>("environment");
+        QTest::addColumn<GnomeSettingsRead>("rule");
+        QTest::addColumn<QString>("route");
+        const QString byTheDesktop =
+            "direct (no proxy variable is set, and the desktop's proxy settings name none)";
+        using Env = Variables;
+        const Env ubuntu{{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}, {"DESKTOP_SESSION", "ubuntu"}};
+        QTest::newRow("0.4: GNOME without its session name")
+            << ubuntu << GnomeSettingsRead::BySessionName
+            << "direct (no proxy variable is set, and GNOME's proxy settings are not read in a "
+               "session without DESKTOP_SESSION=gnome or GNOME_DESKTOP_SESSION_ID)";
+        QTest::newRow("0.5: the same session, its settings read")
+            << ubuntu << GnomeSettingsRead::ByCurrentDesktop << byTheDesktop;
+        QTest::newRow("0.5: GNOME in small letters, not read")
+            << Env{{"XDG_CURRENT_DESKTOP", "gnome"}, {"DESKTOP_SESSION", "gnome"}}
+            << GnomeSettingsRead::ByCurrentDesktop
+            << "direct (no proxy variable is set, and GNOME's proxy settings are not read in a "
+               "session whose XDG_CURRENT_DESKTOP does not say GNOME in capitals)";
+        QTest::newRow("0.5: another desktop")
+            << Env{{"XDG_CURRENT_DESKTOP", "XFCE"}} << GnomeSettingsRead::ByCurrentDesktop
+            << byTheDesktop;
+    }
+    void whyTheDesktopGaveNoProxy() {
+        QFETCH(Variables, environment);
+        QFETCH(quarvel::http::GnomeSettingsRead, rule);
+        QFETCH(QString, route);
+        const auto getenv = [&](const char* name) { return environment.value(name); };
+        const auto none = [](const QUrl&) { return quarvel::http::Proxy{}; };
+        QCOMPARE(quarvel::http::proxyFor(QUrl("http://info.example/info.txt"), getenv, none, rule)
+                     .display(),
+                 route);
+    }
+
     // Through a proxy on 127.0.0.1: what it is sent and how its answers end the request.
     // "{PROXY}" in the variable's value stands for the proxy's address.
     void throughAProxy_data() {
