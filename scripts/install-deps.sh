@@ -42,6 +42,8 @@ test_packages=(
     xfce4-session xfwm4 gnome-shell
     # session and accessibility buses, the screen reader
     dbus dbus-x11 at-spi2-core python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng
+    # the package built and checked (scripts/package.sh, scripts/check-package.sh)
+    dpkg-dev file binutils gzip lintian libglib2.0-bin
     # the proxies, the desktop's proxy settings and the publishing example
     squid tinyproxy openssl ca-certificates nginx-light
     libproxy1-plugin-webkit libproxy1-plugin-gsettings gsettings-desktop-schemas

@@ -7,7 +7,8 @@
 #
 #   scripts/package.sh [--url URL]
 #
-# The build stays in build-package/, so that the next package is built faster.
+# The build stays in build-package/ (or QUARVEL_PACKAGE_BUILD, a folder of its own for the
+# package of another Debian release), so that the next package is built faster.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -38,7 +39,7 @@ cxxflags=$(dpkg-buildflags --get CXXFLAGS)
 cflags=$(dpkg-buildflags --get CFLAGS)
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
-build="$root/build-package"
+build=${QUARVEL_PACKAGE_BUILD:-$root/build-package}
 mkdir -p "$build"
 address=(-UQUARVEL_INFO_URL) # an earlier --url must not stay in the build's cache
 [ -n "$url" ] && address=(-DQUARVEL_INFO_URL="$url")
