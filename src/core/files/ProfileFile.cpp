@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,43 +18,95 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-QByteArray trimmed(QByteArrayView text) {
+QByteArrayView trimmed(QByteArrayView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && isBlank(text[begin]))
         ++begin;
     while (end > begin && isBlank(text[end - 1]))
         --end;
-    return text.sliced(begin, end - begin).toByteArray();
+    return text.sliced(begin, end - begin);
 }
 
-bool sameName(const QByteArray& a, const QByteArray& b) {
+bool sameName(QByteArrayView a, QByteArrayView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// A name as it is looked up: in lower case, as names match without regard to ASCII case.
+QByteArray lookupName(QByteArrayView name) {
+    return name.toByteArray().toLower();
+}
+
 // The name of a header line (already trimmed, starting with "[").
-QByteArray headerName(const QByteArray& line) {
+QByteArrayView headerName(QByteArrayView line) {
     const qsizetype close = line.indexOf(']');
-    return trimmed(QByteArrayView(line).sliced(1, (close < 0 ? line.size() : close) - 1));
+    return trimmed(line.sliced(1, (close < 0 ? line.size() : close) - 1));
 }
 
 struct Split {
-    QByteArray key;
-    QByteArray value;
+    QByteArrayView key;
+    QByteArrayView value;
 };
 
 // An entry line's key and value, or an empty key when the line is no entry.
-Split splitEntry(const QByteArray& line) {
+Split splitEntry(QByteArrayView line) {
     if (line.isEmpty() || line.startsWith(';') || line.startsWith('['))
         return {};
     const qsizetype equals = line.indexOf('=');
     if (equals < 0)
         return {};
-    QByteArray value = trimmed(QByteArrayView(line).sliced(equals + 1));
+    QByteArrayView value = trimmed(line.sliced(equals + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front())
         value = value.sliced(1, value.size() - 2);
-    return {trimmed(QByteArrayView(line).first(equals)), value};
+    return {trimmed(line.first(equals)), value};
+}
+
+// The text of `raw` as the reader reads it: a UTF-8 byte-order mark skipped, a UTF-16 file
+// given as UTF-8.
+QByteArray readerText(const QByteArray& raw) {
+    if (raw.startsWith("\xEF\xBB\xBF"))
+        return raw.sliced(3);
+    if (!raw.startsWith("\xFF\xFE") && !raw.startsWith("\xFE\xFF"))
+        return raw;
+    const bool little = raw.startsWith("\xFF\xFE");
+    QString text;
+    text.reserve((raw.size() - 2) / 2);
+    for (qsizetype i = 2; i + 1 < raw.size(); i += 2) {
+        const auto lo = static_cast<uchar>(raw[little ? i : i + 1]);
+        const auto hi = static_cast<uchar>(raw[little ? i + 1 : i]);
+        text.append(QChar(static_cast<char16_t>(hi << 8 | lo)));
+    }
+    return text.toUtf8();
+}
+
+// Calls `each` with every line of `text`, without its end and its outer blanks.
+template <typename Each> void eachLine(QByteArrayView text, Each&& each) {
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        each(trimmed(text.sliced(start, end - start)));
+        start = end + 1;
+    }
+}
+
+// The kind of a line (already trimmed), and its name and value.
+ProfileFile::Line::Kind kindOf(QByteArrayView text, Split& split) {
+    using Kind = ProfileFile::Line::Kind;
+    if (text.isEmpty())
+        return Kind::Blank;
+    if (text.startsWith(';'))
+        return Kind::Comment;
+    if (text.startsWith('[')) {
+        split = {headerName(text), {}};
+        return Kind::Header;
+    }
+    split = splitEntry(text);
+    if (!split.key.isEmpty())
+        return Kind::Entry;
+    split = {};
+    return Kind::Other;
 }
 
 // Reads the whole file unless another process or check holds it locked for writing.
@@ -100,53 +151,24 @@ ProfileFile::State readLocked(const QString& path, QByteArray& bytes, QString& e
 ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {}
 
 QList<QByteArray> ProfileFile::lines(const QByteArray& raw) {
-    QByteArray bytes = raw;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        bytes.remove(0, 3);
-    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        const bool little = bytes.startsWith("\xFF\xFE");
-        QString text;
-        text.reserve((bytes.size() - 2) / 2);
-        for (qsizetype i = 2; i + 1 < bytes.size(); i += 2) {
-            const auto lo = static_cast<uchar>(bytes[little ? i : i + 1]);
-            const auto hi = static_cast<uchar>(bytes[little ? i + 1 : i]);
-            text.append(QChar(static_cast<char16_t>(hi << 8 | lo)));
-        }
-        bytes = text.toUtf8();
-    }
     QList<QByteArray> result;
-    for (qsizetype start = 0; start <= bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        result.append(trimmed(QByteArrayView(bytes).sliced(start, end - start)));
-        start = end + 1;
-    }
+    eachLine(readerText(raw),
+             [&result](QByteArrayView line) { result.append(line.toByteArray()); });
     return result;
 }
 
 QList<ProfileFile::Line> ProfileFile::scan(const QByteArray& bytes) {
     QList<Line> result;
-    int number = 0;
-    for (const QByteArray& text : lines(bytes)) {
+    const QByteArray text = readerText(bytes);
+    eachLine(text, [&result](QByteArrayView content) {
         Line line;
-        line.number = ++number;
-        if (text.isEmpty()) {
-            line.kind = Line::Kind::Blank;
-        } else if (text.startsWith(';')) {
-            line.kind = Line::Kind::Comment;
-        } else if (text.startsWith('[')) {
-            line.kind = Line::Kind::Header;
-            line.name = headerName(text);
-        } else if (Split entry = splitEntry(text); !entry.key.isEmpty()) {
-            line.kind = Line::Kind::Entry;
-            line.name = std::move(entry.key);
-            line.value = std::move(entry.value);
-        } else {
-            line.kind = Line::Kind::Other;
-        }
+        line.number = static_cast<int>(result.size()) + 1;
+        Split split;
+        line.kind = kindOf(content, split);
+        line.name = split.key.toByteArray();
+        line.value = split.value.toByteArray();
         result.append(std::move(line));
-    }
+    });
     return result;
 }
 
@@ -169,38 +191,28 @@ void ProfileFile::load() {
 }
 
 void ProfileFile::parse(const QByteArray& bytes) {
+    // Names are looked up in lower case, so that a file of many keys reads in time that grows
+    // with its size: each new key is one look-up, not a comparison with every key before it.
     Section* current = nullptr;
-    for (Line& line : scan(bytes)) {
-        if (line.kind == Line::Kind::Header) {
+    const QByteArray text = readerText(bytes);
+    eachLine(text, [&](QByteArrayView content) {
+        Split split;
+        const Line::Kind kind = kindOf(content, split);
+        if (kind == Line::Kind::Header) {
             // A name seen before opens nothing: its lines are skipped up to the next header.
-            const bool seen =
-                std::any_of(m_sections.cbegin(), m_sections.cend(),
-                            [&](const Section& s) { return sameName(s.name, line.name); });
-            current = nullptr;
-            if (!seen) {
-                m_sections.append({line.name, {}});
-                current = &m_sections.last();
-            }
-            continue;
+            QByteArray name = lookupName(split.key);
+            current = m_sections.contains(name) ? nullptr : &m_sections[std::move(name)];
+        } else if (kind == Line::Kind::Entry && current) {
+            QByteArray key = lookupName(split.key);
+            if (!current->contains(key))
+                current->insert(std::move(key), split.value.toByteArray());
         }
-        if (!current || line.kind != Line::Kind::Entry)
-            continue;
-        bool known = false;
-        for (const Entry& existing : std::as_const(current->entries))
-            known = known || sameName(existing.key, line.name);
-        if (!known) {
-            const bool cut = line.value.size() > kMaxValue;
-            line.value.truncate(kMaxValue);
-            current->entries.append({line.name, line.value, cut});
-        }
-    }
+    });
 }
 
 const ProfileFile::Section* ProfileFile::find(const QByteArray& section) const {
-    for (const Section& candidate : m_sections)
-        if (sameName(candidate.name, section))
-            return &candidate;
-    return nullptr;
+    const auto found = m_sections.constFind(lookupName(section));
+    return found == m_sections.cend() ? nullptr : &*found;
 }
 
 ProfileFile::State ProfileFile::state(const QByteArray& section) {
@@ -210,7 +222,7 @@ ProfileFile::State ProfileFile::state(const QByteArray& section) {
     const Section* found = find(section);
     if (!found)
         return State::NoSection;
-    return found->entries.isEmpty() ? State::NoEntries : State::Present;
+    return found->isEmpty() ? State::NoEntries : State::Present;
 }
 
 const QString& ProfileFile::readError() {
@@ -222,24 +234,30 @@ bool ProfileFile::sectionExists(const QByteArray& section) {
     return state(section) == State::Present;
 }
 
-const ProfileFile::Entry* ProfileFile::find(const QByteArray& section, const QByteArray& key) {
+const QByteArray* ProfileFile::find(const QByteArray& section, const QByteArray& key) {
     load();
-    if (const Section* found = find(section))
-        for (const Entry& entry : found->entries)
-            if (sameName(entry.key, key))
-                return &entry;
-    return nullptr;
+    const Section* found = find(section);
+    if (!found)
+        return nullptr;
+    const auto entry = found->constFind(lookupName(key));
+    return entry == found->cend() ? nullptr : &*entry;
 }
 
 QByteArray ProfileFile::readString(const QByteArray& section, const QByteArray& key,
                                    const QByteArray& defaultValue) {
-    const Entry* entry = find(section, key);
-    return entry ? entry->value : defaultValue;
+    const QByteArray* value = find(section, key);
+    return value ? value->left(kMaxValue) : defaultValue;
 }
 
 bool ProfileFile::wasCut(const QByteArray& section, const QByteArray& key) {
-    const Entry* entry = find(section, key);
-    return entry && entry->cut;
+    const QByteArray* value = find(section, key);
+    return value && value->size() > kMaxValue;
+}
+
+QByteArray ProfileFile::readWhole(const QByteArray& section, const QByteArray& key,
+                                  const QByteArray& defaultValue) {
+    const QByteArray* value = find(section, key);
+    return value ? *value : defaultValue;
 }
 
 std::optional<QByteArray> ProfileFile::withEntry(const QByteArray& bytes, const QByteArray& section,
@@ -247,10 +265,11 @@ std::optional<QByteArray> ProfileFile::withEntry(const QByteArray& bytes, const 
     const auto breaksLine = [](const QByteArray& text) {
         return text.contains('\n') || text.contains('\r');
     };
-    const QByteArray trimmedKey = trimmed(key);
+    const QByteArrayView trimmedKey = trimmed(key);
     if (trimmedKey.isEmpty() || trimmedKey.startsWith(';') || trimmedKey.startsWith('[') ||
         key.contains('=') || breaksLine(key) || breaksLine(section) || breaksLine(value) ||
-        section.contains(']') || trimmed(section) != section || trimmed(key) != key)
+        section.contains(']') || trimmed(section) != QByteArrayView(section) ||
+        trimmed(key) != QByteArrayView(key))
         return std::nullopt;
 
     const QByteArray eol = bytes.isEmpty() || bytes.contains("\r\n") || !bytes.contains('\n')
@@ -270,7 +289,7 @@ std::optional<QByteArray> ProfileFile::withEntry(const QByteArray& bytes, const 
         QByteArray text = line.endsWith('\n') ? line.chopped(1) : line;
         if (first && text.startsWith("\xEF\xBB\xBF"))
             text.remove(0, 3);
-        return trimmed(text);
+        return trimmed(text).toByteArray();
     };
     auto ending = [](const QByteArray& line) {
         return line.endsWith("\r\n") ? QByteArrayLiteral("\r\n")
@@ -304,8 +323,9 @@ std::optional<QByteArray> ProfileFile::withEntry(const QByteArray& bytes, const 
         const QByteArray line = content(raw[replaceAt], replaceAt == 0);
         const QByteArray bom =
             replaceAt == 0 && raw[0].startsWith("\xEF\xBB\xBF") ? raw[0].first(3) : QByteArray();
-        raw[replaceAt] = bom + trimmed(QByteArrayView(line).first(line.indexOf('='))) + '=' +
-                         value + ending(raw[replaceAt]);
+        raw[replaceAt] = bom +
+                         trimmed(QByteArrayView(line).first(line.indexOf('='))).toByteArray() +
+                         '=' + value + ending(raw[replaceAt]);
     } else if (sectionAt >= 0) {
         if (ending(raw[lastEntry]).isEmpty())
             raw[lastEntry] += eol;

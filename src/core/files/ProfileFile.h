@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -34,6 +35,8 @@ namespace quarvel {
 //   it counts as unreadable.
 // - The file is read once per reader, at its first question, and nothing is kept after
 //   the reader is gone: every reader sees the file as it is on disk then.
+// - Reading takes time in proportion to the file's size, however many keys it holds: names
+//   are looked up, not compared with every name before them.
 //
 // Writing one key
 // - A missing file is created with just the section header and the entry.
@@ -62,6 +65,10 @@ public:
     // Whether readString gives the key's value cut to kMaxValue bytes: a value of exactly
     // kMaxValue bytes may be whole, and only the reader knows.
     bool wasCut(const QByteArray& section, const QByteArray& key);
+    // The value readString reads, as the file has it, before the cut: for people who write
+    // the file.
+    QByteArray readWhole(const QByteArray& section, const QByteArray& key,
+                         const QByteArray& defaultValue = {});
 
     State state(const QByteArray& section);
     // The system's words for a file that could not be read; empty otherwise.
@@ -95,26 +102,20 @@ public:
     static QList<Line> scan(const QByteArray& bytes);
 
 private:
-    struct Entry {
-        QByteArray key;
-        QByteArray value;
-        bool cut = false;
-    };
-    struct Section {
-        QByteArray name;
-        QList<Entry> entries;
-    };
+    // The values of a section's entries, whole, by key in lower case: the first entry of
+    // each key.
+    using Section = QHash<QByteArray, QByteArray>;
 
     void load();
     void parse(const QByteArray& bytes);
     const Section* find(const QByteArray& section) const;
-    const Entry* find(const QByteArray& section, const QByteArray& key);
+    const QByteArray* find(const QByteArray& section, const QByteArray& key);
 
     QString m_path;
     bool m_loaded = false;
     State m_fileState = State::Missing;
     QString m_readError;
-    QList<Section> m_sections;
+    QHash<QByteArray, Section> m_sections; // by name in lower case: the first of each name
 };
 
 } // namespace quarvel

@@ -124,6 +124,55 @@ private slots:
         QCOMPARE(reader.readString("Main", key, "<none>"), value);
     }
 
+    // A file of many keys, each written again later in the other case, and its section
+    // repeated at the end: the first section and the first entry of each key still win.
+    void readsAFileOfManyKeysByTheSameRules_data() {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value"); // "<none>": the key reads as missing
+        QTest::newRow("the first key")
+            << QByteArray("Main") << QByteArray("K00001") << QByteArray("first 1");
+        QTest::newRow("the last key, asked in lower case")
+            << QByteArray("main") << QByteArray("k20000") << QByteArray("first 20000");
+        QTest::newRow("a key first written in lower case")
+            << QByteArray("MAIN") << QByteArray("L00500") << QByteArray("lower 500");
+        QTest::newRow("a key only in the repeated section")
+            << QByteArray("Main") << QByteArray("Late") << QByteArray("<none>");
+        QTest::newRow("a key of another section")
+            << QByteArray("other") << QByteArray("K00002") << QByteArray("other 2");
+        QTest::newRow("another section's key is not Main's")
+            << QByteArray("Main") << QByteArray("O00003") << QByteArray("<none>");
+        QTest::newRow("a cut value among them")
+            << QByteArray("Main") << QByteArray("long") << QByteArray(2047, 'v');
+    }
+    void readsAFileOfManyKeysByTheSameRules() {
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        constexpr int kKeys = 20000;
+        const auto number = [](int i) { return QByteArray::number(i).rightJustified(5, '0'); };
+        QByteArray file = "[Main]\r\n";
+        for (int i = 1; i <= kKeys; ++i)
+            file += "K" + number(i) + "=first " + QByteArray::number(i) + "\r\n";
+        file += "Long=" + QByteArray(3000, 'v') + "\r\n";
+        for (int i = 1; i <= kKeys; ++i)
+            file += "k" + number(i) + "=second " + QByteArray::number(i) + "\r\n";
+        for (int i = 1; i <= 1000; ++i)
+            file += "l" + number(i) + "=lower " + QByteArray::number(i) + "\r\n";
+        for (int i = 1; i <= 1000; ++i)
+            file += "L" + number(i) + "=upper " + QByteArray::number(i) + "\r\n";
+        file += "[Other]\r\n";
+        for (int i = 1; i <= kKeys; ++i)
+            file += "K" + number(i) + "=other " + QByteArray::number(i) + "\r\nO" + number(i) +
+                    "=o\r\n";
+        file += "[mAIN]\r\nLate=late\r\nK00001=late\r\nk20000=late\r\nL00500=late\r\n";
+        QTemporaryDir dir;
+        ProfileFile reader(writeFile(dir, file));
+        QVERIFY(reader.sectionExists(section));
+        QCOMPARE(reader.readString(section, key, "<none>"), value);
+        QCOMPARE(reader.wasCut(section, key), value.size() == ProfileFile::kMaxValue);
+    }
+
     void missingLockedAndUnreadableFilesHaveNoDocument() {
         QTemporaryDir dir;
         ProfileFile missing(dir.filePath("nothing.txt"));
