@@ -193,7 +193,7 @@ void ProfileFile::load() {
 void ProfileFile::parse(const QByteArray& bytes) {
     // Names are looked up in lower case, so that a file of many keys reads in time that grows
     // with its size: each new key is one look-up, not a comparison with every key before it.
-    Section* current = nullptr;
+    qsizetype current = -1; // the section the lines belong to; -1 where they are skipped
     const QByteArray text = readerText(bytes);
     eachLine(text, [&](QByteArrayView content) {
         Split split;
@@ -201,28 +201,34 @@ void ProfileFile::parse(const QByteArray& bytes) {
         if (kind == Line::Kind::Header) {
             // A name seen before opens nothing: its lines are skipped up to the next header.
             QByteArray name = lookupName(split.key);
-            current = m_sections.contains(name) ? nullptr : &m_sections[std::move(name)];
-        } else if (kind == Line::Kind::Entry && current) {
-            QByteArray key = lookupName(split.key);
-            if (!current->contains(key))
-                current->insert(std::move(key), split.value.toByteArray());
+            current = -1;
+            if (!m_sections.contains(name)) {
+                current = m_entryCounts.size();
+                m_sections.insert(std::move(name), current);
+                m_entryCounts.append(0);
+            }
+        } else if (kind == Line::Kind::Entry && current >= 0) {
+            EntryName key{current, lookupName(split.key)};
+            if (!m_entries.contains(key)) {
+                m_entries.insert(std::move(key), split.value.toByteArray());
+                ++m_entryCounts[current];
+            }
         }
     });
 }
 
-const ProfileFile::Section* ProfileFile::find(const QByteArray& section) const {
-    const auto found = m_sections.constFind(lookupName(section));
-    return found == m_sections.cend() ? nullptr : &*found;
+qsizetype ProfileFile::find(const QByteArray& section) const {
+    return m_sections.value(lookupName(section), -1);
 }
 
 ProfileFile::State ProfileFile::state(const QByteArray& section) {
     load();
     if (m_fileState != State::Present)
         return m_fileState;
-    const Section* found = find(section);
-    if (!found)
+    const qsizetype found = find(section);
+    if (found < 0)
         return State::NoSection;
-    return found->isEmpty() ? State::NoEntries : State::Present;
+    return m_entryCounts[found] == 0 ? State::NoEntries : State::Present;
 }
 
 const QString& ProfileFile::readError() {
@@ -236,11 +242,11 @@ bool ProfileFile::sectionExists(const QByteArray& section) {
 
 const QByteArray* ProfileFile::find(const QByteArray& section, const QByteArray& key) {
     load();
-    const Section* found = find(section);
-    if (!found)
+    const qsizetype found = find(section);
+    if (found < 0)
         return nullptr;
-    const auto entry = found->constFind(lookupName(key));
-    return entry == found->cend() ? nullptr : &*entry;
+    const auto entry = m_entries.constFind({found, lookupName(key)});
+    return entry == m_entries.cend() ? nullptr : &*entry;
 }
 
 QByteArray ProfileFile::readString(const QByteArray& section, const QByteArray& key,

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace quarvel {
 
@@ -102,20 +103,22 @@ public:
     static QList<Line> scan(const QByteArray& bytes);
 
 private:
-    // The values of a section's entries, whole, by key in lower case: the first entry of
-    // each key.
-    using Section = QHash<QByteArray, QByteArray>;
+    // An entry's section (its number among the sections read) and key, in lower case.
+    using EntryName = std::pair<qsizetype, QByteArray>;
 
     void load();
     void parse(const QByteArray& bytes);
-    const Section* find(const QByteArray& section) const;
+    // The number of the section read under that name, -1 when there is none.
+    qsizetype find(const QByteArray& section) const;
     const QByteArray* find(const QByteArray& section, const QByteArray& key);
 
     QString m_path;
     bool m_loaded = false;
     State m_fileState = State::Missing;
     QString m_readError;
-    QHash<QByteArray, Section> m_sections; // by name in lower case: the first of each name
+    QHash<QByteArray, qsizetype> m_sections; // by name in lower case: the first of each name
+    QList<qsizetype> m_entryCounts;          // of each section read
+    QHash<EntryName, QByteArray> m_entries;  // the first entry of each key, its value whole
 };
 
 } // namespace quarvel
