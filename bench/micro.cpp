@@ -1,6 +1,6 @@
 // Micro-benchmarks of the work the ticker repeats: composing one step of the scrolling line,
-// refreshing the display from an info file of maximal values, and appending a line to a
-// long log. Run on Qt's offscreen platform.
+// refreshing the display from an info file of maximal values, reading and writing a profile
+// file of many keys, and appending a line to a long log. Run on Qt's offscreen platform.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 #include "application/Application.h"
 #include "controls/Fonts.h"
 #include "controls/ScrollText.h"
+#include "files/ProfileFile.h"
 #include "info/InfoKeys.h"
 #include "info/content.h"
 #include "logwindow/log.h"
@@ -121,6 +122,48 @@ void BM_DisplayInfoMaximal(benchmark::State& state) {
     QFile::remove(info.fileName());
 }
 
+// An info file of N keys of its own besides the 43 the ticker reads, each with a value of
+// about 100 bytes: a served file can hold any number.
+QByteArray manyKeys(int64_t count) {
+    QByteArray file = "[Main]\r\n";
+    const QByteArray value(94, 'v');
+    for (int64_t i = 0; i < count; ++i)
+        file += 'K' + QByteArray::number(i).rightJustified(5, '0') + '=' + value + "\r\n";
+    for (const QByteArray& key : quarvel::info::allKeys())
+        file += key + "=x\r\n";
+    return file;
+}
+
+// What a display refresh reads of a file of N keys: the file from disk, then its 43 values.
+void BM_ProfileReadManyKeys(benchmark::State& state) {
+    const QByteArray file = manyKeys(state.range(0));
+    QFile info(quarvel::content::infoFilePath());
+    if (!info.open(QIODevice::WriteOnly) || info.write(file) != file.size()) {
+        state.SkipWithError("cannot write the info file");
+        return;
+    }
+    info.close();
+    for (auto _ : state) {
+        quarvel::ProfileFile reader(info.fileName());
+        auto document = quarvel::content::readDocument(reader);
+        benchmark::DoNotOptimize(document);
+    }
+    QFile::remove(info.fileName());
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * file.size());
+}
+
+// Writing one key into a file of N keys, as the settings file is written.
+void BM_ProfileWriteManyKeys(benchmark::State& state) {
+    const QByteArray file = manyKeys(state.range(0));
+    for (auto _ : state) {
+        auto written = quarvel::ProfileFile::withEntry(file, "Main", "AlwaysAutorun", "0");
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * file.size());
+}
+
 // Appending to a log of N lines, the window hidden (as it mostly is) or shown.
 void logAppend(benchmark::State& state, bool shown) {
     TlogForm log;
@@ -150,6 +193,16 @@ BENCHMARK(BM_ComposeStepShort);
 BENCHMARK(BM_ComposeStepLong);
 BENCHMARK(BM_StepInWindow);
 BENCHMARK(BM_DisplayInfoMaximal)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProfileReadManyKeys)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ProfileWriteManyKeys)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_LogAppend)
     ->Arg(1000)
     ->Arg(10000)
