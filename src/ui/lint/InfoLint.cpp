@@ -4,6 +4,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "controls/ScrollText.h"
@@ -44,7 +45,11 @@ int distance(const QByteArray& a, const QByteArray& b) {
 QByteArray closestKey(const QByteArray& key) {
     QByteArray best;
     int bestDistance = 3; // a typo is at most two edits away
-    for (const QByteArray& known : quarvel::info::allKeys()) {
+    static const QList<QByteArray> kKnown = quarvel::info::allKeys();
+    for (const QByteArray& known : kKnown) {
+        // Names that differ more in length are further apart than that, however long.
+        if (std::abs(key.size() - known.size()) >= bestDistance)
+            continue;
         const int d = distance(key, known);
         if (d < bestDistance) {
             bestDistance = d;
