@@ -63,13 +63,14 @@ const char* const kUsage =
     "              Exit code 0 when the download worked and the ticker would show the\n"
     "              file, 1 otherwise.\n"
     "  lint FILE   Check FILE for what the ticker would do with it unnoticed: ignore\n"
-    "              the whole file, ignore a key (typos are named), leave a label blank,\n"
-    "              cut a value at 2047 bytes or cut text off at its box or the window's\n"
-    "              edge (in pixels, with the ticker's own fonts), underline a letter for\n"
-    "              a lone '&', run bold to the end for an unclosed <b>, not open a\n"
-    "              link (only http:, https:, mailto: and www. addresses open), show\n"
-    "              bytes that are not text, scroll a line too fast to read (more than\n"
-    "              8 pixels a step; it says by how much to shorten it).\n"
+    "              the whole file, ignore a key (typos are named), leave a label or the\n"
+    "              headline blank, cut a value at 2047 bytes or cut text off at its box\n"
+    "              or the window's edge (in pixels, with the ticker's own fonts),\n"
+    "              underline a letter for a lone '&', run bold to the end for an\n"
+    "              unclosed <b>, not open a link (only http:, https:, mailto: and www.\n"
+    "              addresses open), show bytes that are not text, scroll a line too fast\n"
+    "              to read (more than 8 pixels a step; it says by how many characters to\n"
+    "              shorten the line as written).\n"
     "              One line per finding, FILE:LINE: error|warning: message. Exit code 1\n"
     "              when there is an error (the ticker would ignore the file), else 0.\n"
     "  preview FILE -o OUT.png [--view full|minimum] [--step N]\n"
@@ -369,13 +370,19 @@ int preview(const QStringList& arguments) {
         return 1;
     }
     // What a still picture cannot show: how fast the line goes by.
-    const quarvel::lint::ScrollSpeed speed = quarvel::lint::scrollSpeed(*form.LMDScrollText1);
+    using quarvel::info::kScrollingInfo;
+    using quarvel::info::kSection;
+    const quarvel::lint::ScrollSpeed speed = quarvel::lint::scrollSpeed(
+        *form.LMDScrollText1,
+        document.wasCut(kSection, kScrollingInfo)
+            ? quarvel::lint::writtenText(document.readWhole(kSection, kScrollingInfo))
+            : QString());
     std::printf("The scrolling line is %d pixels wide and moves %s.\n", speed.textWidth,
                 qPrintable(quarvel::lint::speedText(speed)));
     if (!speed.readable)
-        std::printf("That is too fast to read (at most %d pixels a step): shorten it by about "
-                    "%d characters.\n",
-                    quarvel::scroll::kReadablePixelsPerStep, speed.shortenBy);
+        std::printf("That is too fast to read (at most %d pixels a step): %s.\n",
+                    quarvel::scroll::kReadablePixelsPerStep,
+                    qPrintable(quarvel::lint::shortenText(speed)));
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

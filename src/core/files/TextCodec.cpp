@@ -60,10 +60,14 @@ qsizetype validUtf8Prefix(const QByteArray& bytes) {
     return i;
 }
 
-QString decodeInfoText(const QByteArray& bytes, bool wasCut) {
+bool readsAsUtf8(const QByteArray& bytes, bool wasCut) {
     const qsizetype valid = validUtf8Prefix(bytes);
-    if (valid == bytes.size() || (wasCut && sequenceAt(bytes, valid) < 0))
-        return QString::fromUtf8(bytes.constData(), valid);
+    return valid == bytes.size() || (wasCut && sequenceAt(bytes, valid) < 0);
+}
+
+QString decodeInfoText(const QByteArray& bytes, bool wasCut) {
+    if (readsAsUtf8(bytes, wasCut))
+        return QString::fromUtf8(bytes.constData(), validUtf8Prefix(bytes));
     QString text;
     text.reserve(bytes.size());
     for (const char c : bytes) {

@@ -11,6 +11,9 @@ namespace quarvel {
 // is dropped; otherwise such an ending is Windows-1252 text ("Caf\xE9").
 QString decodeInfoText(const QByteArray& bytes, bool wasCut = false);
 
+// Whether decodeInfoText reads `bytes` as UTF-8 (else as Windows-1252).
+bool readsAsUtf8(const QByteArray& bytes, bool wasCut = false);
+
 // The number of leading bytes of `bytes` that form complete, valid UTF-8 characters.
 qsizetype validUtf8Prefix(const QByteArray& bytes);
 

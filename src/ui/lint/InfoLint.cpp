@@ -160,6 +160,18 @@ void checkLink(const Line& line, const QString& target, QList<Finding>& findings
                              .arg(key)});
 }
 
+// The headline is all the minimum view shows besides the scrolling line: an empty one leaves
+// the title strip without a title. (A missing one is said as every missing key is.)
+void checkHeadline(const Line& line, const QString& text, QList<Finding>& findings) {
+    if (line.name.compare(quarvel::info::contentKey(1), Qt::CaseInsensitive) != 0 ||
+        !text.trimmed().isEmpty())
+        return;
+    findings.append({line.number, Level::Warning,
+                     QStringLiteral("%1 is empty: the headline beside the menu button will be "
+                                    "blank")
+                         .arg(QString::fromLatin1(line.name))});
+}
+
 // Text that does not fit, measured on the ticker's own labels after showing the document.
 void checkFit(TTickerForm& form, const std::map<QByteArray, int>& lineOf,
               QList<Finding>& findings) {
@@ -194,29 +206,42 @@ void checkFit(TTickerForm& form, const std::map<QByteArray, int>& lineOf,
         report(quarvel::info::priceKey(i), form.priceLabel(i));
 }
 
-// A scrolling line too fast to read, as the ticker will scroll it after showing the document.
+// A scrolling line too fast to read, as the ticker will scroll it after showing the document;
+// `written` is the line as the file has it.
 void checkSpeed(const TTickerForm& form, const std::map<QByteArray, int>& lineOf,
-                QList<Finding>& findings) {
+                const QString& written, QList<Finding>& findings) {
     const auto at = lineOf.find(QByteArray(quarvel::info::kScrollingInfo).toLower());
     if (at == lineOf.end())
         return;
-    const ScrollSpeed speed = scrollSpeed(*form.LMDScrollText1);
+    const ScrollSpeed speed = scrollSpeed(*form.LMDScrollText1, written);
     if (speed.readable)
         return;
-    findings.append(
-        {at->second, Level::Warning,
-         QStringLiteral("%1 scrolls too fast to read: %2, where a reader follows at most %3 "
-                        "pixels a step; shorten it by about %4 %5 (%6 pixels)")
-             .arg(QString::fromLatin1(quarvel::info::kScrollingInfo), speedText(speed))
-             .arg(quarvel::scroll::kReadablePixelsPerStep)
-             .arg(speed.shortenBy)
-             .arg(speed.shortenBy == 1 ? QStringLiteral("character") : QStringLiteral("characters"))
-             .arg(speed.excessWidth)});
+    // Of a line longer than the ticker keeps, only that part is measured in pixels.
+    const QString excess =
+        speed.cut ? QStringLiteral("the %1 bytes the ticker keeps of it are %2 pixels too wide")
+                        .arg(quarvel::ProfileFile::kMaxValue)
+                        .arg(speed.excessWidth)
+                  : QStringLiteral("%1 pixels").arg(speed.excessWidth);
+    findings.append({at->second, Level::Warning,
+                     QStringLiteral("%1 scrolls too fast to read: %2, where a reader follows at "
+                                    "most %3 pixels a step; %4 (%5)")
+                         .arg(QString::fromLatin1(quarvel::info::kScrollingInfo), speedText(speed))
+                         .arg(quarvel::scroll::kReadablePixelsPerStep)
+                         .arg(shortenText(speed), excess)});
+}
+
+// Characters as a reader counts them (a letter with its marks, an emoji): where each ends.
+QList<qsizetype> characterEnds(const QString& text) {
+    QList<qsizetype> ends;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    while (characters.toNextBoundary() > 0)
+        ends.append(characters.position());
+    return ends;
 }
 
 } // namespace
 
-ScrollSpeed scrollSpeed(const quarvel::ScrollText& text) {
+ScrollSpeed scrollSpeed(const quarvel::ScrollText& text, const QString& written) {
     ScrollSpeed speed;
     QString widest;
     for (const QString& line : text.lines()) {
@@ -234,13 +259,9 @@ ScrollSpeed scrollSpeed(const quarvel::ScrollText& text) {
     if (speed.readable)
         return speed;
     speed.excessWidth = speed.textWidth - quarvel::scroll::kReadableTextWidth;
-    // Characters as a reader counts them (a letter with its marks, an emoji), taken off the
-    // end: the longest beginning of the line that still reads, found by halving, measured as
-    // the whole line is.
-    QList<qsizetype> ends;
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, widest);
-    while (characters.toNextBoundary() > 0)
-        ends.append(characters.position());
+    // Taken off the end: the longest beginning of the line that still reads, found by
+    // halving, measured as the whole line is.
+    const QList<qsizetype> ends = characterEnds(widest);
     qsizetype keep = 0;           // characters of a beginning known to read
     qsizetype over = ends.size(); // characters of one known not to
     while (over - keep > 1) {
@@ -250,8 +271,32 @@ ScrollSpeed scrollSpeed(const quarvel::ScrollText& text) {
         else
             over = middle;
     }
-    speed.shortenBy = static_cast<int>(ends.size() - keep);
+    // The part the ticker keeps is the beginning of the line as written: what reads of the
+    // one reads of the other, and the rest of what was written goes as well.
+    speed.cut = !written.isEmpty();
+    const qsizetype count = speed.cut ? characterEnds(written).size() : ends.size();
+    speed.keep = static_cast<int>(keep);
+    speed.shortenBy = static_cast<int>(count - keep);
     return speed;
+}
+
+QString writtenText(const QByteArray& value) {
+    const QByteArray kept = value.left(quarvel::ProfileFile::kMaxValue);
+    const bool cut = value.size() > kept.size();
+    // Read as UTF-8 where the ticker reads what it keeps so; bytes past the cut that are no
+    // UTF-8 then count as one character each.
+    return cut && quarvel::readsAsUtf8(kept, true) ? QString::fromUtf8(value)
+                                                   : quarvel::decodeInfoText(value);
+}
+
+QString shortenText(const ScrollSpeed& speed) {
+    QString text =
+        QStringLiteral("shorten it by about %1 %2")
+            .arg(speed.shortenBy)
+            .arg(speed.shortenBy == 1 ? QStringLiteral("character") : QStringLiteral("characters"));
+    if (speed.cut)
+        text += QStringLiteral(", to its first %1").arg(speed.keep);
+    return text;
 }
 
 QString speedText(const ScrollSpeed& speed) {
@@ -348,6 +393,7 @@ QList<Finding> check(const QString& path) {
         if (isLinkKey(line.name)) {
             checkLink(line, text, findings);
         } else {
+            checkHeadline(line, text, findings);
             checkAmpersands(line, text, findings);
             checkBoldMarkers(line, text, findings);
         }
@@ -377,7 +423,12 @@ QList<Finding> check(const QString& path) {
         if (const auto shown = quarvel::content::readDocument(document))
             form.DisplayDocument(*shown);
         checkFit(form, lineOf, findings);
-        checkSpeed(form, lineOf, findings);
+        using quarvel::info::kScrollingInfo;
+        checkSpeed(form, lineOf,
+                   document.wasCut(quarvel::info::kSection, kScrollingInfo)
+                       ? writtenText(document.readWhole(quarvel::info::kSection, kScrollingInfo))
+                       : QString(),
+                   findings);
     }
 
     std::stable_sort(findings.begin(), findings.end(),

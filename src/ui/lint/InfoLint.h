@@ -34,11 +34,24 @@ struct ScrollSpeed {
     double pixelsPerSecond = 0;
     bool readable = true;
     int excessWidth = 0; // pixels beyond the widest line that still reads
-    int shortenBy = 0;   // characters to take off the widest line's end so that it reads
+    // Characters to take off the end of the line as written so that it reads, and how many
+    // of its first characters are left then.
+    int shortenBy = 0;
+    int keep = 0;
+    bool cut = false; // the line as written is longer than the part the ticker keeps
 };
 
-// The speed of `text`'s lines, measured as the control itself measures them.
-ScrollSpeed scrollSpeed(const quarvel::ScrollText& text);
+// The speed of `text`'s lines, measured as the control itself measures them. `written` is
+// the line as the info file has it, when the control shows only the beginning the ticker
+// keeps of it: the characters to take off are then counted from all of it.
+ScrollSpeed scrollSpeed(const quarvel::ScrollText& text, const QString& written = {});
+
+// A value as its writer wrote it, all of it, read as the ticker reads the part it keeps.
+QString writtenText(const QByteArray& value);
+
+// "shorten it by about N characters", with where the line is to end when the ticker keeps
+// only a part of it.
+QString shortenText(const ScrollSpeed& speed);
 
 // "N pixels a step (M a second)", as a reader of the tool's output is told it.
 QString speedText(const ScrollSpeed& speed);

@@ -8,6 +8,7 @@
 #include "TestMain.h"
 #include "TickerFixture.h"
 #include "controls/Fonts.h"
+#include "files/TextCodec.h"
 #include "geometry/ScrollLayout.h"
 #include "info/content.h"
 #include "lint/InfoLint.h"
@@ -156,6 +157,14 @@ private slots:
                                             << "F:2: warning: Content2: bold markers work only in "
                                                "ScrollingInfo; here they are drawn as text"
                                             << false;
+        QTest::newRow("empty headline")
+            << QByteArray("[Main]\nContent1=\nContent2=x\n")
+            << "F:2: warning: Content1 is empty: the headline beside the menu button will be blank"
+            << false;
+        QTest::newRow("headline of blanks")
+            << QByteArray("[Main]\ncontent1=\" \t \"\n")
+            << "F:2: warning: content1 is empty: the headline beside the menu button will be blank"
+            << false;
         QTest::newRow("empty link")
             << QByteArray("[Main]\nLink1=\n")
             << "F:2: warning: Link1 is empty: a click on its label opens nothing" << false;
@@ -202,58 +211,85 @@ private slots:
     }
 
     // A line of `count` units after a prefix: how fast it moves, and by how many units it must
-    // shrink to be read (units taken off its end).
+    // shrink to be read (units taken off its end, counted from the line as written).
     void tooFastToRead_data() {
         QTest::addColumn<QString>("prefix");
         QTest::addColumn<QString>("unit");
         QTest::addColumn<qsizetype>("count");
+        QTest::addColumn<bool>("windows1252");    // written in Windows-1252, else UTF-8
         QTest::addColumn<qsizetype>("shortenBy"); // 0: it reads
         const QString x = QStringLiteral("x");
         const qsizetype fits = mostThatRead({}, x);
-        QTest::newRow("a short line") << "<b>News:</b> all" << x << qsizetype(3) << qsizetype(0);
-        QTest::newRow("as long as reads") << QString() << x << fits << qsizetype(0);
-        QTest::newRow("one letter more") << QString() << x << fits + 1 << qsizetype(1);
-        QTest::newRow("a third more") << QString() << x << fits * 4 / 3 << fits * 4 / 3 - fits;
+        QTest::newRow("a short line")
+            << "<b>News:</b> all" << x << qsizetype(3) << false << qsizetype(0);
+        QTest::newRow("as long as reads") << QString() << x << fits << false << qsizetype(0);
+        QTest::newRow("one letter more") << QString() << x << fits + 1 << false << qsizetype(1);
+        QTest::newRow("a third more")
+            << QString() << x << fits * 4 / 3 << false << fits * 4 / 3 - fits;
         // The ticker counts the markers as the characters they are written with and nothing in
         // bold: the same letters read behind empty markers, and run bold all the same.
         const QString empty = QStringLiteral("<b></b>");
         QTest::newRow("empty markers make it too long")
-            << empty << x << fits << fits - mostThatRead(empty, x);
+            << empty << x << fits << false << fits - mostThatRead(empty, x);
         const QString bold = QStringLiteral("<b>");
         QTest::newRow("bold letters are measured regular")
-            << bold << x << mostThatRead(bold, x) << qsizetype(0);
+            << bold << x << mostThatRead(bold, x) << false << qsizetype(0);
         // A letter with a mark of its own is one character however it is stored.
         const QString accented = QStringLiteral("e\u0301");
         const qsizetype accents = mostThatRead({}, accented);
-        QTest::newRow("letters with marks") << QString() << accented << accents + 5 << qsizetype(5);
-        // The line is measured as the ticker keeps it: the first 2047 bytes.
-        QTest::newRow("the 2047 bytes kept of a longer value")
-            << QString() << x << qsizetype(3000) << 2047 - fits;
+        QTest::newRow("letters with marks")
+            << QString() << accented << accents + 5 << false << qsizetype(5);
+        // The ticker keeps the first 2047 bytes and measures those; what is to go is counted
+        // from all that was written, so that the line is read, and read whole.
+        QTest::newRow("a value longer than the 2047 bytes kept")
+            << QString() << x << qsizetype(10000) << false << 10000 - fits;
+        const QString e = QStringLiteral("\u00E9");
+        QTest::newRow("cut inside a UTF-8 character")
+            << QString() << e << qsizetype(1500) << false << 1500 - mostThatRead({}, e);
+        QTest::newRow("Windows-1252, a byte a character")
+            << QString() << e << qsizetype(3000) << true << 3000 - mostThatRead({}, e);
     }
     void tooFastToRead() {
         QFETCH(QString, prefix);
         QFETCH(QString, unit);
         QFETCH(qsizetype, count);
+        QFETCH(bool, windows1252);
         QFETCH(qsizetype, shortenBy);
         QTemporaryDir dir;
         const QString line = repeated(prefix, unit, count);
-        const QString path = write(dir, "[Main]\nScrollingInfo=" + line.toUtf8() + "\n");
+        const QByteArray bytes = windows1252 ? line.toLatin1() : line.toUtf8();
+        const QString path = write(dir, "[Main]\nScrollingInfo=" + bytes + "\n");
         const QStringList found = formatted(path).filter("too fast");
         if (shortenBy == 0) {
             QCOMPARE(found, QStringList());
             return;
         }
-        const int width = lineWidth(line.left(2047));
+        const bool cut = bytes.size() > 2047;
+        const int width = lineWidth(quarvel::decodeInfoText(bytes.left(2047), cut));
+        // Of a line longer than the part kept, the reader is told where to end it, and that
+        // pixels are counted of the part kept alone.
+        const QString excess =
+            cut ? QStringLiteral(", to its first %1 (the 2047 bytes the ticker keeps of it are %2 "
+                                 "pixels too wide)")
+                      .arg(count - shortenBy)
+                      .arg(width - kReadableWidth)
+                : QStringLiteral(" (%1 pixels)").arg(width - kReadableWidth);
         QCOMPARE(found,
                  QStringList(QStringLiteral(
                                  "F:2: warning: ScrollingInfo scrolls too fast to read: %1 pixels "
                                  "a step (%2 a second), where a reader follows at most 8 pixels a "
-                                 "step; shorten it by about %3 %4 (%5 pixels)")
+                                 "step; shorten it by about %3 %4")
                                  .arg((width + 200) / 200.0, 0, 'f', 1)
                                  .arg((width + 200) / 20.0, 0, 'f', 0)
                                  .arg(shortenBy)
-                                 .arg(shortenBy == 1 ? "character" : "characters")
-                                 .arg(width - kReadableWidth)));
+                                 .arg(shortenBy == 1 ? "character" : "characters") +
+                             excess));
+        // Taken off as advised, the line reads, and whole.
+        const QByteArray shortened =
+            windows1252 ? line.left(line.size() - shortenBy * unit.size()).toLatin1()
+                        : line.left(line.size() - shortenBy * unit.size()).toUtf8();
+        const QString fixed = write(dir, "[Main]\nScrollingInfo=" + shortened + "\n");
+        QCOMPARE(formatted(fixed).filter("ScrollingInfo"), QStringList());
     }
 
     void previewSaysHowFastTheLineMoves_data() {
