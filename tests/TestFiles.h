@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -35,8 +36,11 @@ struct Run {
 
 // Runs a program to its end while this process goes on handling events, so that a test
 // server in it keeps answering.
-inline Run runProgram(const QString& program, const QStringList& arguments) {
+inline Run
+runProgram(const QString& program, const QStringList& arguments,
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForStarted())
         qFatal("%s did not start: %s", qPrintable(program), qPrintable(process.errorString()));

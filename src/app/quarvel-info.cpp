@@ -8,8 +8,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <functional>
+
+#include <iconv.h>
+#include <langinfo.h>
 
 #include "application/Application.h"
 #include "controls/Fonts.h"
@@ -37,8 +42,9 @@ const char* const kUsage =
     "              Key=value for the 43 keys it reads, in the order it reads them\n"
     "              (ScrollingInfo, Content1..Content25, Price1..Price10, Link1, Link2,\n"
     "              Link3, Link5..Link8). A missing key prints as Key= (the ticker shows\n"
-    "              it blank). Values are printed byte for byte, cut at 2047 bytes as the\n"
-    "              ticker cuts them.\n"
+    "              it blank). Values are printed as the ticker shows them: cut at 2047\n"
+    "              bytes, read as UTF-8 where they are UTF-8 and else as Windows-1252,\n"
+    "              and written in the encoding of the terminal's locale.\n"
     "              Exit code 0 when the ticker would show FILE; 1, with the reason on\n"
     "              standard error, when it would ignore it.\n"
     "  fetch URL FILE [--lint] [--timeout SECONDS]\n"
@@ -121,6 +127,67 @@ QString whyAbsent(quarvel::ProfileFile& file, const QString& path) {
     return {};
 }
 
+// Text in the encoding of the user's locale, as a terminal shows it. The plain C locale
+// counts as UTF-8, as it does for Qt and for most programs today: its terminal is all but
+// always a UTF-8 one, and ASCII comes out the same. A character the encoding lacks comes
+// out as the C library spells it there (transliterated), else as "?".
+class TerminalText {
+public:
+    // The encoding of the locale the user set. Read before the application object is made:
+    // Qt 6.5 and later take a UTF-8 variant of it for themselves.
+    static QByteArray encodingOfLocale() {
+        const char* locale = std::setlocale(LC_CTYPE, "");
+        const char* codeset = nl_langinfo(CODESET);
+        if (!locale || !codeset || qstrcmp(locale, "C") == 0 || qstrcmp(locale, "POSIX") == 0)
+            return QByteArrayLiteral("UTF-8");
+        return codeset;
+    }
+    // The encoding text is written in: main sets it from encodingOfLocale().
+    static inline QByteArray encoding = QByteArrayLiteral("UTF-8");
+
+    TerminalText() {
+        if (encoding.compare("UTF-8", Qt::CaseInsensitive) != 0 &&
+            encoding.compare("UTF8", Qt::CaseInsensitive) != 0)
+            m_converter = iconv_open((encoding + "//TRANSLIT").constData(), "UTF-8");
+    }
+    ~TerminalText() {
+        if (m_converter != kNone)
+            iconv_close(m_converter);
+    }
+    TerminalText(const TerminalText&) = delete;
+    TerminalText& operator=(const TerminalText&) = delete;
+
+    QByteArray encode(const QString& text) const {
+        QByteArray utf8 = text.toUtf8();
+        if (m_converter == kNone)
+            return utf8;
+        QByteArray result;
+        char* in = utf8.data();
+        size_t inLeft = static_cast<size_t>(utf8.size());
+        char buffer[4096];
+        iconv(m_converter, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0) {
+            char* out = buffer;
+            size_t outLeft = sizeof buffer;
+            const size_t done = iconv(m_converter, &in, &inLeft, &out, &outLeft);
+            result.append(buffer, out - buffer);
+            if (done != size_t(-1) || errno == E2BIG)
+                continue;
+            // A character that has no spelling here, or none that iconv knows: one "?".
+            result.append('?');
+            do {
+                ++in;
+                --inLeft;
+            } while (inLeft > 0 && (static_cast<uchar>(*in) & 0xC0) == 0x80);
+        }
+        return result;
+    }
+
+private:
+    static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+    iconv_t m_converter = kNone;
+};
+
 int show(const QStringList& arguments) {
     if (arguments.size() != 1)
         return usageError(QStringLiteral("'show' takes one FILE."));
@@ -131,8 +198,16 @@ int show(const QStringList& arguments) {
         std::fprintf(stderr, "quarvel-info: %s\n", qPrintable(reason));
         return 1;
     }
-    for (const QByteArray& key : quarvel::info::allKeys()) {
-        const QByteArray line = key + '=' + file.readString(quarvel::info::kSection, key) + '\n';
+    // The values as the ticker shows them, in the order it reads them.
+    const auto document = quarvel::content::readDocument(file);
+    QStringList values{document->scrollingInfo};
+    values += QStringList(document->contents.begin(), document->contents.end());
+    values += QStringList(document->prices.begin(), document->prices.end());
+    values += QStringList(document->links.begin(), document->links.end());
+    const QList<QByteArray> keys = quarvel::info::allKeys();
+    TerminalText terminal;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QByteArray line = keys[i] + '=' + terminal.encode(values[i]) + '\n';
         std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
@@ -404,6 +479,7 @@ int main(int argc, char** argv) {
     // Pictures and measurements are made off screen, with the ticker's own fonts; no display
     // is needed, and no window is ever shown.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    TerminalText::encoding = TerminalText::encodingOfLocale();
     TApplication app(argc, argv);
     quarvel::installFontSubstitutes();
     QStringList arguments = app.arguments().mid(1);

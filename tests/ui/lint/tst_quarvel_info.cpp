@@ -14,8 +14,19 @@
 
 namespace {
 
-testing::Run quarvelInfo(const QStringList& arguments) {
-    return testing::runProgram(QStringLiteral(QUARVEL_INFO_BIN), arguments);
+testing::Run
+quarvelInfo(const QStringList& arguments,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    return testing::runProgram(QStringLiteral(QUARVEL_INFO_BIN), arguments, environment);
+}
+
+// The environment of a program run in `locale`, found in `folder` when one is given.
+QProcessEnvironment inLocale(const QString& locale, const QString& folder = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", locale);
+    if (!folder.isEmpty())
+        environment.insert("LOCPATH", folder);
+    return environment;
 }
 
 const QByteArray kLoopbackRoute = "Route: direct (a loopback host is never proxied)\n";
@@ -31,12 +42,12 @@ QString write(const QTemporaryDir& dir, const QByteArray& bytes) {
 class TestQuarvelInfo : public QObject {
     Q_OBJECT
 private slots:
-    void showPrintsAllKeysInOrderByteForByte() {
+    void showPrintsAllKeysInOrderAsTheTickerReadsThem() {
         QTemporaryDir dir;
         const QString path =
             write(dir, "\xEF\xBB\xBF[main]\r\nPrice3 = 4,50 \r\ncontent1=Caf\xE9 &&\r\n"
                        "Link8=http://x/?a=b\r\nLink4=never read\r\n");
-        const testing::Run run = quarvelInfo({"show", path});
+        const testing::Run run = quarvelInfo({"show", path}, inLocale("C.UTF-8"));
         QCOMPARE(run.code, 0);
         QVERIFY(run.err.isEmpty());
         const QList<QByteArray> lines = run.out.split('\n');
@@ -46,11 +57,52 @@ private slots:
         for (int i = 0; i < keys.size(); ++i)
             QVERIFY(lines[i].startsWith(keys[i] + '='));
         QCOMPARE(lines[0], QByteArray("ScrollingInfo="));
-        QCOMPARE(lines[1], QByteArray("Content1=Caf\xE9 &&"));
+        QCOMPARE(lines[1], QByteArray("Content1=Caf\xC3\xA9 &&"));
         QCOMPARE(lines[26 + 2], QByteArray("Price3=4,50"));
         QCOMPARE(lines[42], QByteArray("Link8=http://x/?a=b"));
         QCOMPARE(lines[38], QByteArray("Link3="));
         QCOMPARE(lines[39], QByteArray("Link5="));
+    }
+
+    // Values as the ticker decodes them (UTF-8 where they are UTF-8, else Windows-1252),
+    // printed in the encoding of the locale.
+    void showPrintsValuesAsTheTickerDecodesThem_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("locale"); // "latin-9": one made for the test
+        QTest::addColumn<QByteArray>("printed");
+        QTest::newRow("Windows-1252 in a UTF-8 locale") << QByteArray("Caf\xE9 \x80 5") << "C.UTF-8"
+                                                        << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC 5");
+        QTest::newRow("UTF-8 in a UTF-8 locale")
+            << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC 5") << "C.UTF-8"
+            << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC 5");
+        QTest::newRow("the C locale prints UTF-8")
+            << QByteArray("Caf\xE9 \x80 5") << "C" << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC 5");
+        QTest::newRow("UTF-8 cut inside its last character") << QByteArray(2046, 'a') + "\xC3\xA9"
+                                                             << "C.UTF-8" << QByteArray(2046, 'a');
+        QTest::newRow("Windows-1252 in a Latin-9 locale")
+            << QByteArray("Caf\xE9 \x80 5") << "latin-9" << QByteArray("Caf\xE9 \xA4 5");
+        QTest::newRow("UTF-8 in a Latin-9 locale, a letter it lacks")
+            << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD") << "latin-9"
+            << QByteArray("Caf\xE9 \xA4 ?");
+    }
+    void showPrintsValuesAsTheTickerDecodesThem() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, printed);
+        QTemporaryDir dir;
+        QProcessEnvironment environment = inLocale(locale);
+        if (locale == "latin-9") {
+            const QString folder = dir.filePath("locales");
+            QDir().mkpath(folder);
+            if (QProcess::execute("localedef", {"-i", "en_US", "-f", "ISO-8859-15",
+                                                folder + "/en_US.ISO-8859-15"}) != 0)
+                QSKIP("localedef cannot make a Latin-9 locale (the locales package is missing)");
+            environment = inLocale("en_US.ISO-8859-15", folder);
+        }
+        const QString path = write(dir, "[Main]\r\nContent1=" + value + "\r\n");
+        const testing::Run run = quarvelInfo({"show", path}, environment);
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out.split('\n').value(1), "Content1=" + printed);
     }
 
     void showExplainsWhyAFileWouldBeIgnored_data() {
