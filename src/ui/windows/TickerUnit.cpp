@@ -390,9 +390,11 @@ void TTickerForm::DownloadInfo() {
 }
 
 void TTickerForm::tellOutcome(const quarvel::DownloadResult& result) {
+    // The scroll starts with the first document shown and never stops: until then the strip
+    // shows no info at all, whatever the file holds.
     const QByteArray line =
         m_outcomes->after(result, m_dependencies.infoUrl, quarvel::content::infoFilePath(),
-                          QDateTime::currentDateTime());
+                          quarvel::fetch::Moment::now(), LMDScrollText1->isScrolling());
     if (!line.isEmpty()) {
         std::fprintf(stderr, "%s\n", line.constData());
         std::fflush(stderr);

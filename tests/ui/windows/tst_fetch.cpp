@@ -131,11 +131,14 @@ private slots:
     // the journal, from the first check on, and success only once info comes again.
     void aLoginPageIsAFailedCheck_data() {
         QTest::addColumn<bool>("fileOnDisk");
-        QTest::newRow("info on disk") << true;
-        QTest::newRow("no info yet") << false;
+        QTest::addColumn<QByteArray>("age"); // how the first line ends: the info's age
+        QTest::newRow("info on disk") << true << QByteArray("; the info shown last changed at ");
+        // The page is stored, as there was no file to keep, but the strip shows no info.
+        QTest::newRow("no info yet") << false << QByteArray("; no info has arrived yet");
     }
     void aLoginPageIsAFailedCheck() {
         QFETCH(bool, fileOnDisk);
+        QFETCH(QByteArray, age);
         if (fileOnDisk)
             testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
         const QByteArray page =
@@ -144,6 +147,7 @@ private slots:
         ScriptedServer server({portal, portal, served(), portal});
         auto ticker = fetching(server);
         TTickerForm& form = ticker->form();
+        form.DisplayInfo(); // as the strip's first showing does
         const StandardErrorCapture captured;
         QList<int> linesAfterEach;
         for (int check = 0; check < 4; ++check) {
@@ -158,6 +162,8 @@ private slots:
             QByteArray::number(page.size()) + " bytes; from " + server.url().toString().toUtf8() +
             ", direct";
         QVERIFY2(lines[0].startsWith(failed), lines[0].constData());
+        QVERIFY2(fileOnDisk ? lines[0].contains(age) : lines[0].endsWith(age),
+                 lines[0].constData());
         QVERIFY2(lines[1].startsWith("quarvel: checks for new info work again: HTTP 200 OK"),
                  lines[1].constData());
         QVERIFY2(lines[2].startsWith(failed), lines[2].constData());
