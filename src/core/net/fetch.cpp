@@ -1,17 +1,63 @@
 #include "fetch.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "desktop/QuitGate.h"
 #include "info/content.h"
 
 namespace quarvel::fetch {
 
 DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url) {
     return downloadFile(client, url, content::infoFilePath());
+}
+
+namespace {
+
+// Whether the file at `path` is free of every check's lock now: a reader's shared lock is
+// granted (and let go at once), or there is no file to hold.
+bool freeOfChecks(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true; // gone, or unreadable: nothing to wait for
+    const bool free = ::flock(fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    ::close(fd);
+    return free;
+}
+
+} // namespace
+
+bool waitForOtherCheck(const http::HttpClient& client, const QString& path) {
+    constexpr int kAskEveryMs = 100;
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 limit = qint64(client.limits.totalMs) + kFileWorkMs;
+    bool free = freeOfChecks(path);
+    if (free)
+        return true;
+    QEventLoop wait;
+    QTimer ask;
+    ask.setInterval(kAskEveryMs);
+    QObject::connect(&ask, &QTimer::timeout, &wait, [&] {
+        free = freeOfChecks(path);
+        if (free || QuitGate::quitHeld() || waited.hasExpired(limit))
+            wait.quit();
+    });
+    ask.start();
+    QuitGate::runNested(wait);
+    return free;
 }
 
 QString ageText(qint64 seconds) {

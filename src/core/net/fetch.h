@@ -31,6 +31,17 @@ inline constexpr int kUpdateInterval = 30000;      // ms between two periodic ch
 // who ask. Throws LocalCopyError, before any request, when the info file cannot be held.
 DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url);
 
+// Time for a check's file work after its request: comparing, writing out, replacing.
+inline constexpr int kFileWorkMs = 2000;
+
+// The info file at `path` is held by a check of another process: another ticker of the same
+// user, on another display with the same home, whose download brings what this check would.
+// Waits in a nested wait, asking for the file every tenth of a second, until that check
+// lets it go, and at most as long as such a check may take (`client`'s time for a whole
+// request, and its file work). True once the file is free; false when it is still held
+// then, or when a quit was asked for meanwhile (nothing is lost by ending the wait).
+bool waitForOtherCheck(const http::HttpClient& client, const QString& path);
+
 // Tells when the checks' outcome changes: their first failure, a failure for another reason
 // (another kind of failure, another HTTP status, another route, other ways of the desktop's
 // proxy list passed over), and success after failures.

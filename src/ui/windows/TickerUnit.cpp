@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -368,6 +369,10 @@ void TTickerForm::DownloadInfo() {
     if (FOffline)
         return;
     AddLogLine(QStringLiteral(" : checking for new info"));
+    // Whether this ticker's own check is running already, and this one started in its wait.
+    const bool ownCheckRuns = m_checksRunning > 0;
+    ++m_checksRunning;
+    const auto checkEnds = qScopeGuard([this] { --m_checksRunning; });
     // A failed request keeps the last good file. The window says nothing of how it went;
     // a change of outcome is told on standard error, which the desktop session keeps in
     // the user's journal.
@@ -384,6 +389,13 @@ void TTickerForm::DownloadInfo() {
             tellOutcome(result);
             m_reasonsSaid.insert(QByteArray(error.what()));
         }
+        // Held by no check of this ticker: by another ticker of the same home, on another
+        // display, whose checks keep the same beat. Its download brings what this one would,
+        // so this check waits for it and shows what it left; turned away, it would never
+        // show new info while the two beats meet.
+        if (error.cause() == quarvel::LocalCopyError::Cause::Held && !ownCheckRuns &&
+            quarvel::fetch::waitForOtherCheck(*HttpCli1, quarvel::content::infoFilePath()))
+            return;
         throw;
     }
     tellOutcome(result);

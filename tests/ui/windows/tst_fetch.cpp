@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
+#include "files/Paths.h"
 #include "info/content.h"
 #include "net/Download.h"
 #include "net/HttpClient.h"
@@ -244,6 +246,43 @@ private slots:
         QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kServed);
     }
 
+    // Another ticker of the same home (on another display, on the same beat) holds the file
+    // for its download: this ticker's check waits until it lets go and shows what it left,
+    // without a request of its own. A check of this ticker started meanwhile is still
+    // turned away with its log line alone.
+    void aCheckWaitsForAnotherTickersDownloadAndShowsWhatItLeft() {
+        const QString info = quarvel::content::infoFilePath();
+        testing::writeFile(info, kOnDisk);
+        ScriptedServer server({served()});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        std::optional<quarvel::ExclusiveFile> otherTicker(std::in_place, info);
+        QStringList caught;
+        TApplication::instance()->setExceptionHandler(
+            [&](QObject*, const std::exception& error) { caught.append(error.what()); });
+        QStringList during;
+        const QObject scope; // the timers go with the test
+        QTimer::singleShot(150, &scope, [&] {
+            form.Checkfornewinfo1->trigger(); // this ticker's own second check: turned away
+            during = ticker->logMessages();
+        });
+        // The other ticker's download ends: its new file in place, its lock let go.
+        QTimer::singleShot(400, &scope, [&] {
+            QVERIFY(quarvel::writeWhole(info, kServed));
+            otherTicker.reset();
+        });
+        const StandardErrorCapture captured;
+        form.Checkfornewinfo1->trigger();
+        TApplication::instance()->setExceptionHandler({});
+        QVERIFY(!otherTicker); // it waited for the other ticker
+        QCOMPARE(during, (QStringList{kChecking, kChecking}));
+        QCOMPARE(caught.size(), 1); // the nested check's, and only that
+        QCOMPARE(ticker->logMessages(), (QStringList{kChecking, kChecking, kDisplaying}));
+        QCOMPARE(form.content1->caption(), QString("Served"));
+        QCOMPARE(server.requests().size(), 0);
+        QCOMPARE(captured.lines(), QList<QByteArray>{});
+    }
+
     void periodicTicksDuringALongRequestEachLeaveOneLine() {
         testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
         ScriptedServer server({served(kServed, 1000)});
@@ -367,10 +406,11 @@ private slots:
     }
 
     // The local copy cannot be taken: the check leaves its log line and ends there, with
-    // no request and no refresh; the error goes to the error policy.
+    // no request and no refresh; the error goes to the error policy. A file held by another
+    // program is waited for as long as a check may take (here a short one), no longer.
     void aLocalCopyThatCannotBeTakenEndsTheCheckBeforeAnyRequest_data() {
         QTest::addColumn<bool>("held");
-        QTest::newRow("held by another program") << true;
+        QTest::newRow("held by another program longer than a check takes") << true;
         QTest::newRow("a data folder that takes no new file") << false;
     }
     void aLocalCopyThatCannotBeTakenEndsTheCheckBeforeAnyRequest() {
@@ -380,6 +420,7 @@ private slots:
         ScriptedServer server({served()});
         auto ticker = fetching(server);
         TTickerForm& form = ticker->form();
+        form.HttpCli1->limits.totalMs = 300;
         std::optional<quarvel::ExclusiveFile> holder;
         std::optional<NoNewFiles> readOnly;
         if (held) {
