@@ -15,6 +15,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "Reasons.h"
 #include "desktop/QuitGate.h"
 #include "info/content.h"
 
@@ -161,13 +162,11 @@ QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
                       .arg(m_lastFetched.wall.toString(Qt::ISODate), sinceText(m_lastFetched, now))
                 : QStringLiteral(" and has not been fetched since the ticker started");
     }
-    const QString why =
-        noDocument ? QStringLiteral("the server answered with a page that holds no info document "
-                                    "(a login page?): HTTP %1 %2, %3 bytes")
-                         .arg(result.status)
-                         .arg(QString::fromLatin1(result.reason))
-                         .arg(result.bodyBytes)
-                   : result.message;
+    const QString why = noDocument ? reasons::text(reasons::Reason::NoDocument)
+                                         .arg(result.status)
+                                         .arg(QString::fromLatin1(result.reason))
+                                         .arg(result.bodyBytes)
+                                   : result.message;
     return QStringLiteral("quarvel: the check for new info failed: %1; from %2, %3; %4")
         .arg(why, address, route, age)
         .toUtf8();

@@ -25,6 +25,7 @@
 #include "info/content.h"
 #include "logwindow/log.h"
 #include "net/HttpClient.h"
+#include "net/Reasons.h"
 #include "net/fetch.h"
 #include "platform/WindowPlace.h"
 #include "platform/WindowState.h"
@@ -422,10 +423,10 @@ void TTickerForm::AreWeConnected(QObject*) {
     // they wait, and the one that says they go on, are all a reader sees of it.
     if (FOffline != m_offlineSaid) {
         m_offlineSaid = FOffline;
-        const QString line = FOffline ? QStringLiteral("quarvel: no network route: checks wait "
-                                                       "until one appears (%1)")
-                                      : QStringLiteral("quarvel: a network route is there again "
-                                                       "(%1): checks go on");
+        using quarvel::reasons::Reason;
+        const QString line =
+            QStringLiteral("quarvel: ") +
+            quarvel::reasons::text(FOffline ? Reason::NoRoute : Reason::RouteAgain);
         std::fprintf(stderr, "%s\n", qPrintable(line.arg(reach.why)));
         std::fflush(stderr);
     }
