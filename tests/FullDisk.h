@@ -16,10 +16,10 @@
 namespace testing {
 
 // A small file system of its own (tmpfs) that can be filled to the last byte, to see what a
-// full disk does to a write. It is mounted in a mount namespace of the test process's own,
-// so that no other process on the machine sees it, and a test that crashes leaves no mount
-// behind. Mounting needs root (or a user namespace that allows it); a test that cannot
-// mount skips with the reason in why().
+// full disk does to a write, or mounted again read-only. It is mounted in a mount namespace
+// of the test process's own, so that no other process on the machine sees it, and a test
+// that crashes leaves no mount behind. Mounting needs root (or a user namespace that allows
+// it); a test that cannot mount skips with the reason in why().
 class FullDisk {
 public:
     FullDisk() {
@@ -81,6 +81,12 @@ public:
     }
     // Frees what fill() took.
     void makeRoom() { QFile::remove(filePath(".filler")); }
+    // Mounts the file system again read-only, as a home on a read-only medium or a disk the
+    // system turned read-only after errors; true once it is.
+    bool makeReadOnly() {
+        return m_mounted && ::mount(nullptr, QFile::encodeName(path()).constData(), nullptr,
+                                    MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+    }
 
     // The names in `folder` other than the filler: a write must leave no temporary file.
     static QStringList namesIn(const QString& folder) {

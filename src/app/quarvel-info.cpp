@@ -375,10 +375,10 @@ int check(QStringList arguments) {
     }
     const QFileInfo info(own);
     if (info.exists())
-        std::printf("The ticker's own info file, %s, was last changed %s (%s ago).\n",
-                    qPrintable(own), qPrintable(info.lastModified().toString(Qt::ISODate)),
-                    qPrintable(quarvel::fetch::ageText(
-                        info.lastModified().secsTo(QDateTime::currentDateTime()))));
+        std::printf("The ticker's own info file, %s, was last changed %s (%s).\n", qPrintable(own),
+                    qPrintable(info.lastModified().toString(Qt::ISODate)),
+                    qPrintable(quarvel::fetch::fileAgeText(info.lastModified(),
+                                                           QDateTime::currentDateTime())));
     else
         std::printf("The ticker has no info file yet (%s).\n", qPrintable(own));
     std::fflush(stdout);

@@ -40,6 +40,10 @@ int QuitGate::runNested(QEventLoop& loop) {
     return loop.exec();
 }
 
+bool QuitGate::quitHeld() {
+    return g_gate && g_gate->m_held;
+}
+
 void QuitGate::enter() {
     ++m_depth;
 }

@@ -32,6 +32,10 @@ public:
     // Runs `loop` as a nested wait and returns its exit code.
     static int runNested(QEventLoop& loop);
 
+    // Whether a quit is held until the nested waits are over: a wait that can give up
+    // without losing anything (one for another program) ends early then.
+    static bool quitHeld();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

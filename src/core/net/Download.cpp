@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Reasons.h"
 #include "files/ProfileFile.h"
 #include "info/InfoKeys.h"
 
@@ -46,18 +47,26 @@ ExclusiveFile::ExclusiveFile(const QString& path) : m_path(path) {
             if (m_fd < 0 && errno == ENOENT && attempt < kAttempts)
                 continue; // removed in between
         }
-        if (m_fd < 0)
+        if (m_fd < 0) {
+            const int code = errno;
+            // A folder that takes no new file (read-only, or missing and not to be made) is
+            // the cause: the file's own error would hide it.
+            if (code == ENOENT || code == EROFS || code == EACCES)
+                if (const QString refusal = newFileRefusal(QFileInfo(path).absolutePath());
+                    !refusal.isEmpty())
+                    throw LocalCopyError(refusal);
             throw LocalCopyError(
-                QStringLiteral("%1 cannot be opened: %2").arg(path, systemError()));
+                reasons::text(reasons::Reason::CannotOpen).arg(path, systemError(code)));
+        }
         if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             const int code = errno;
             ::close(m_fd);
             m_fd = -1;
             if (code == EWOULDBLOCK)
-                throw LocalCopyError(QStringLiteral("%1 is held by another download").arg(path),
+                throw LocalCopyError(reasons::text(reasons::Reason::HeldByAnother).arg(path),
                                      LocalCopyError::Cause::Held);
             throw LocalCopyError(
-                QStringLiteral("%1 cannot be locked: %2").arg(path, systemError(code)));
+                reasons::text(reasons::Reason::CannotLock).arg(path, systemError(code)));
         }
         // The lock is on the file that was opened. Another download that ended in between
         // may have put a new file in its place; then the lock holds nothing, and the file
@@ -70,9 +79,8 @@ ExclusiveFile::ExclusiveFile(const QString& path) : m_path(path) {
         ::close(m_fd);
         m_fd = -1;
         if (attempt >= kAttempts)
-            throw LocalCopyError(
-                QStringLiteral("%1 is being replaced by another download").arg(path),
-                LocalCopyError::Cause::Held);
+            throw LocalCopyError(reasons::text(reasons::Reason::BeingReplaced).arg(path),
+                                 LocalCopyError::Cause::Held);
     }
 }
 
@@ -226,11 +234,16 @@ bool holdsDocument(const QByteArray& bytes) {
 } // namespace
 
 QString newFileRefusal(const QString& folder) {
-    QString there = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString wanted = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QString there = wanted;
     while (!QFileInfo::exists(there) && QFileInfo(there).path() != there)
         there = QFileInfo(there).path();
-    if (::access(QFile::encodeName(there).constData(), W_OK | X_OK) != 0)
-        return QStringLiteral("no new file can be made in %1: %2").arg(there, systemError());
+    if (::access(QFile::encodeName(there).constData(), W_OK | X_OK) != 0) {
+        const QString why = systemError();
+        if (there != wanted)
+            return reasons::text(reasons::Reason::FolderCannotBeMade).arg(wanted, there, why);
+        return reasons::text(reasons::Reason::NoNewFile).arg(there, why);
+    }
     return {};
 }
 
@@ -254,7 +267,8 @@ DownloadResult downloadFile(http::HttpClient& client, const QUrl& url, const QSt
 
     struct stat old {};
     if (::fstat(hold.handle(), &old) != 0)
-        throw LocalCopyError(QStringLiteral("%1 cannot be examined: %2").arg(path, systemError()));
+        throw LocalCopyError(
+            reasons::text(reasons::Reason::CannotExamine).arg(path, systemError()));
     const qint64 oldSize = hold.created() ? -1 : qint64(old.st_size);
     // A file made just now already has the user's usual mode.
     const mode_t mode = old.st_mode & 0777;
@@ -262,7 +276,7 @@ DownloadResult downloadFile(http::HttpClient& client, const QUrl& url, const QSt
     DownloadResult result;
     auto failed = [&result](const QString& why) {
         result.outcome = http::Outcome::WriteFailed;
-        result.message = QStringLiteral("the download cannot be stored: %1").arg(why);
+        result.message = reasons::text(reasons::Reason::CannotStore).arg(why);
         return result;
     };
     BodyReceiver body(hold.handle(), oldSize, path + QStringLiteral(".download-XXXXXX"));

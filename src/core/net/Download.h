@@ -25,9 +25,9 @@ private:
     Cause m_cause;
 };
 
-// Why no new file can be made in `folder` (or, while it is missing, in the nearest folder
-// above it that is there), in plain words with the system's reason, or an empty string
-// when one can. It asks; it writes nothing.
+// Why no new file can be made in `folder` (or, while it is missing, why it cannot be made in
+// the nearest folder above it that is there), in plain words naming the folder, with the
+// system's reason, or an empty string when one can. It asks; it writes nothing.
 QString newFileRefusal(const QString& folder);
 
 // Holds a file open for reading and writing, created when missing, with an exclusive lock

@@ -10,11 +10,15 @@
 #include <algorithm>
 
 #include "HttpSyntax.h"
+#include "Reasons.h"
 #include "Relocation.h"
 #include "desktop/QuitGate.h"
 
 namespace quarvel::http {
 namespace {
+
+using reasons::Reason;
+using reasons::text;
 
 bool supportedScheme(const QUrl& url) {
     return isHttpScheme(url.scheme()) && !url.host().isEmpty();
@@ -74,16 +78,15 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent) {
             return m_reached ? finish(outcome, message) : unreachable(outcome, message);
         };
         if (m_proxy.direct())
-            return end(Outcome::TimedOut, QStringLiteral("timed out after %1 s connecting to %2")
-                                              .arg(seconds, hostAndPort(m_url)));
+            return end(Outcome::TimedOut,
+                       text(Reason::ConnectTimedOut).arg(seconds, hostAndPort(m_url)));
         // No answer from the proxy, or no tunnel through it, in time: the proxy's fault as
         // far as the reader can tell, so it is named.
-        end(Outcome::ProxyFailed,
-            QStringLiteral("timed out after %1 s connecting through %2").arg(seconds, proxyText()));
+        end(Outcome::ProxyFailed, text(Reason::ProxyConnectTimedOut).arg(seconds, proxyText()));
     });
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpClient::onIdle);
     connect(&m_totalTimer, &QTimer::timeout, this,
-            [this] { onTimeout(QStringLiteral("in all"), limits.totalMs); });
+            [this] { onTimeout(Reason::TimedOutInAll, limits.totalMs); });
 }
 
 HttpClient::~HttpClient() {
@@ -147,7 +150,7 @@ Result HttpClient::get(const QUrl& url, QIODevice* receiver) {
     if (m_busy) {
         Result busy;
         busy.outcome = Outcome::Busy;
-        busy.message = QStringLiteral("another request is still running");
+        busy.message = text(Reason::Busy);
         return busy;
     }
     Result result;
@@ -180,9 +183,7 @@ void HttpClient::connectTo(const QUrl& url) {
     m_result.finalUrl = url;
     m_result.passedOver.clear();
     if (!supportedScheme(url))
-        return finish(
-            Outcome::BadAddress,
-            QStringLiteral("%1 is not an http or https address").arg(url.toDisplayString()));
+        return finish(Outcome::BadAddress, text(Reason::NotHttp).arg(url.toDisplayString()));
     Proxy route = proxyRules ? proxyRules(url) : Proxy{};
     m_nextWays = std::move(route.next);
     route.next.clear();
@@ -211,7 +212,7 @@ void HttpClient::connectVia(Proxy way) {
         return unreachable(Outcome::ProxyFailed, m_proxy.problem);
     const bool secure = isSecure(m_url);
     if (secure && !QSslSocket::supportsSsl())
-        return finish(Outcome::TlsFailed, QStringLiteral("TLS is not available on this system"));
+        return finish(Outcome::TlsFailed, text(Reason::NoTls));
 
     QAbstractSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
     m_socket = socket;
@@ -261,14 +262,13 @@ void HttpClient::onEncrypted() {
 void HttpClient::onTunnelAnswer(const QByteArray& data) {
     const qsizetype taken = m_reader->feed(data);
     if (m_reader->state() == ResponseReader::State::Failed)
-        return finish(Outcome::ProxyFailed, QStringLiteral("%1 gave an answer to CONNECT that "
-                                                           "cannot be read: %2")
-                                                .arg(proxyText(), m_reader->failure()));
+        return finish(Outcome::ProxyFailed,
+                      text(Reason::TunnelAnswerUnreadable).arg(proxyText(), m_reader->failure()));
     if (m_reader->state() != ResponseReader::State::Complete)
         return;
     const int status = m_reader->status();
     const QString answer =
-        QStringLiteral("HTTP %1 %2").arg(status).arg(QString::fromLatin1(m_reader->reason()));
+        text(Reason::HttpStatus).arg(status).arg(QString::fromLatin1(m_reader->reason()));
     if (status == 407)
         return finish(Outcome::ProxyFailed, proxyAuthenticationFailure(answer));
     if (status < 200 || status > 299) {
@@ -278,14 +278,13 @@ void HttpClient::onTunnelAnswer(const QByteArray& data) {
         const QString marked = m_reader->proxyError();
         return finish(
             Outcome::ProxyFailed,
-            QStringLiteral("%1 refused the tunnel to %2: %3")
+            text(Reason::TunnelRefused)
                 .arg(proxyText(), hostAndPort(m_url),
                      marked.isEmpty() ? answer : QStringLiteral("%1 (%2)").arg(answer, marked)));
     }
     if (taken < data.size())
         return finish(Outcome::ProxyFailed,
-                      QStringLiteral("%1 sent data of its own into the tunnel to %2")
-                          .arg(proxyText(), hostAndPort(m_url)));
+                      text(Reason::TunnelData).arg(proxyText(), hostAndPort(m_url)));
     m_inTunnel = false;
     m_reader = std::make_unique<ResponseReader>();
     auto* tls = static_cast<QSslSocket*>(m_socket);
@@ -300,18 +299,14 @@ QString HttpClient::proxysOwnError(int status, const QString& answer) const {
         return {};
     const QString why = marked.isEmpty() ? answer : QStringLiteral("%1 (%2)").arg(marked, answer);
     if (status < 500)
-        return QStringLiteral("%1 refused the request for %2: %3")
-            .arg(proxyText(), hostAndPort(m_url), why);
-    return QStringLiteral("%1 could not reach %2: %3").arg(proxyText(), hostAndPort(m_url), why);
+        return text(Reason::ProxyRefusedRequest).arg(proxyText(), hostAndPort(m_url), why);
+    return text(Reason::ProxyCouldNotReach).arg(proxyText(), hostAndPort(m_url), why);
 }
 
 QString HttpClient::proxyAuthenticationFailure(const QString& answer) const {
     if (m_proxy.authorization.isEmpty())
-        return QStringLiteral("%1 asks for a user name and password (%2); give them in its "
-                              "address, as http://user:password@host:port")
-            .arg(proxyText(), answer);
-    return QStringLiteral("%1 did not accept the user name and password in its address (%2)")
-        .arg(proxyText(), answer);
+        return text(Reason::ProxyWantsCredentials).arg(proxyText(), answer);
+    return text(Reason::ProxyRejectedCredentials).arg(proxyText(), answer);
 }
 
 void HttpClient::onReadyRead() {
@@ -348,7 +343,7 @@ void HttpClient::onIdle() {
     // has come, a quiet connection ends the request.
     if (bodyComplete())
         return finish(Outcome::Success, {});
-    onTimeout(QStringLiteral("waiting for data"), limits.idleMs);
+    onTimeout(Reason::TimedOutWaiting, limits.idleMs);
 }
 
 void HttpClient::headerComplete() {
@@ -356,25 +351,21 @@ void HttpClient::headerComplete() {
     m_result.reason = m_reader->reason();
     if (!m_proxy.direct() && m_result.status == 407)
         return finish(Outcome::ProxyFailed,
-                      proxyAuthenticationFailure(QStringLiteral("HTTP %1 %2")
+                      proxyAuthenticationFailure(text(Reason::HttpStatus)
                                                      .arg(m_result.status)
                                                      .arg(QString::fromLatin1(m_result.reason))));
     if (const auto& location = m_reader->location()) {
         if (++m_result.relocations > limits.maxRelocations)
-            return finish(
-                Outcome::TooManyRelocations,
-                QStringLiteral("too many relocations (more than %1)").arg(limits.maxRelocations));
+            return finish(Outcome::TooManyRelocations,
+                          text(Reason::TooManyRelocations).arg(limits.maxRelocations));
         const Relocation next = relocation(m_url, *location);
         if (next.refused())
-            return finish(
-                Outcome::BadAddress,
-                QStringLiteral("the relocation cannot be followed: %1").arg(next.refusal));
+            return finish(Outcome::BadAddress, text(Reason::RelocationRefused).arg(next.refusal));
         return connectTo(next.next);
     }
     if (m_result.status >= 400) {
-        const QString answer = QStringLiteral("HTTP %1 %2")
-                                   .arg(m_result.status)
-                                   .arg(QString::fromLatin1(m_result.reason));
+        const QString answer =
+            text(Reason::HttpStatus).arg(m_result.status).arg(QString::fromLatin1(m_result.reason));
         if (m_proxy.direct())
             return finish(Outcome::HttpError, answer);
         if (const QString own = proxysOwnError(m_result.status, answer); !own.isEmpty())
@@ -382,11 +373,9 @@ void HttpClient::headerComplete() {
         // Some proxies (tinyproxy) answer wrong credentials with 401 rather than 407.
         if (m_result.status == 401 && !m_proxy.authorization.isEmpty())
             return finish(Outcome::HttpError,
-                          QStringLiteral("%1, through %2: the proxy may not have accepted the user "
-                                         "name and password in its address")
-                              .arg(answer, proxyText()));
+                          text(Reason::UnauthorizedThroughProxy).arg(answer, proxyText()));
         return finish(Outcome::HttpError,
-                      QStringLiteral("%1, through %2").arg(answer, proxyText()));
+                      text(Reason::HttpStatusThroughProxy).arg(answer, proxyText()));
     }
     if (m_reader->contentLength() == 0)
         return finish(Outcome::Success, {});
@@ -398,14 +387,13 @@ void HttpClient::deliver(QByteArrayView body) {
     if (m_reader->chunked()) {
         m_chunks.feed(body, decoded);
         if (m_chunks.failed())
-            return finish(
-                Outcome::BadResponse,
-                QStringLiteral("the chunked body cannot be read: %1").arg(m_chunks.failure()));
+            return finish(Outcome::BadResponse,
+                          text(Reason::ChunkedUnreadable).arg(m_chunks.failure()));
         body = decoded;
     }
     if (!body.isEmpty()) {
         if (!m_receiver || m_receiver->write(body.data(), body.size()) != body.size())
-            return finish(Outcome::WriteFailed, QStringLiteral("the download cannot be stored: %1")
+            return finish(Outcome::WriteFailed, text(Reason::CannotStore)
                                                     .arg(m_receiver ? m_receiver->errorString()
                                                                     : QStringLiteral("no file")));
         m_result.bodyBytes += body.size();
@@ -428,24 +416,17 @@ void HttpClient::onClosed() {
         return;
     if (!m_inBody) {
         if (m_inTunnel)
-            return finish(Outcome::ProxyFailed,
-                          QStringLiteral("%1 closed the connection instead of answering CONNECT")
-                              .arg(proxyText()));
+            return finish(Outcome::ProxyFailed, text(Reason::TunnelClosed).arg(proxyText()));
         if (m_reader->state() == ResponseReader::State::Header)
-            return finish(Outcome::ConnectionFailed,
-                          QStringLiteral("the connection closed before the header was complete"));
+            return finish(Outcome::ConnectionFailed, text(Reason::ClosedBeforeHeader));
         return;
     }
     if (m_reader->chunked())
-        return finish(Outcome::BrokenBody,
-                      QStringLiteral("the chunked body broke off before its last chunk, after %1 "
-                                     "bytes")
-                          .arg(m_result.bodyBytes));
+        return finish(Outcome::BrokenBody, text(Reason::ChunkedBrokeOff).arg(m_result.bodyBytes));
     const auto& expected = m_reader->contentLength();
     if (expected && m_result.bodyBytes < *expected)
-        return finish(Outcome::BrokenBody, QStringLiteral("the body broke off after %1 of %2 bytes")
-                                               .arg(m_result.bodyBytes)
-                                               .arg(*expected));
+        return finish(Outcome::BrokenBody,
+                      text(Reason::BodyBrokeOff).arg(m_result.bodyBytes).arg(*expected));
     finish(Outcome::Success, {});
 }
 
@@ -458,16 +439,14 @@ void HttpClient::onSocketError() {
     case QAbstractSocket::HostNotFoundError:
         if (!m_proxy.direct())
             return unreachable(Outcome::ProxyFailed,
-                               QStringLiteral("the name lookup of %1 failed").arg(proxyText()));
-        return unreachable(Outcome::LookupFailed,
-                           QStringLiteral("the name lookup of %1 failed").arg(m_url.host()));
+                               text(Reason::ProxyLookupFailed).arg(proxyText()));
+        return unreachable(Outcome::LookupFailed, text(Reason::LookupFailed).arg(m_url.host()));
     case QAbstractSocket::ConnectionRefusedError:
         if (!m_proxy.direct())
             return unreachable(Outcome::ProxyFailed,
-                               QStringLiteral("the connection to %1 was refused").arg(proxyText()));
-        return unreachable(
-            Outcome::ConnectionRefused,
-            QStringLiteral("the connection to %1 was refused").arg(hostAndPort(m_url)));
+                               text(Reason::ProxyConnectionRefused).arg(proxyText()));
+        return unreachable(Outcome::ConnectionRefused,
+                           text(Reason::ConnectionRefused).arg(hostAndPort(m_url)));
     case QAbstractSocket::SslHandshakeFailedError:
     case QAbstractSocket::SslInternalError:
     case QAbstractSocket::SslInvalidUserDataError: {
@@ -475,14 +454,14 @@ void HttpClient::onSocketError() {
         QString why = m_socket->errorString();
         if (tls && !tls->sslHandshakeErrors().isEmpty())
             why = tls->sslHandshakeErrors().first().errorString();
-        return finish(
-            Outcome::TlsFailed,
-            QStringLiteral("the certificate of %1 is not trusted: %2").arg(m_url.host(), why));
+        return finish(Outcome::TlsFailed,
+                      text(Reason::CertificateNotTrusted).arg(m_url.host(), why));
     }
     default: {
         const QString message =
-            QStringLiteral("the connection to %1 failed: %2")
-                .arg(m_proxy.direct() ? hostAndPort(m_url) : proxyText(), m_socket->errorString());
+            m_proxy.direct()
+                ? text(Reason::ConnectionFailed).arg(hostAndPort(m_url), m_socket->errorString())
+                : text(Reason::ProxyConnectionFailed).arg(proxyText(), m_socket->errorString());
         // Not connected at all (no route to the host, say): the next way, if there is one.
         if (!m_reached)
             return unreachable(Outcome::ConnectionFailed, message);
@@ -493,12 +472,10 @@ void HttpClient::onSocketError() {
     }
 }
 
-void HttpClient::onTimeout(const QString& phase, int ms) {
+void HttpClient::onTimeout(reasons::Reason reason, int ms) {
     if (!m_busy)
         return;
-    finish(
-        Outcome::TimedOut,
-        QStringLiteral("timed out after %1 s %2").arg(QString::number(ms / 1000.0, 'g', 3), phase));
+    finish(Outcome::TimedOut, text(reason).arg(QString::number(ms / 1000.0, 'g', 3)));
 }
 
 void HttpClient::finish(Outcome outcome, const QString& message) {

@@ -14,6 +14,7 @@
 
 #include "HttpResponseReader.h"
 #include "Proxy.h"
+#include "Reasons.h"
 
 class QAbstractSocket;
 class QIODevice;
@@ -163,7 +164,7 @@ private:
     void onReadyRead();
     void onClosed();
     void onSocketError();
-    void onTimeout(const QString& phase, int ms);
+    void onTimeout(reasons::Reason reason, int ms);
     void onIdle();
     bool bodyComplete() const;
     void headerComplete();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "HttpSyntax.h"
+#include "Reasons.h"
 
 namespace quarvel::http {
 namespace {
@@ -39,8 +40,8 @@ qsizetype ResponseReader::feed(QByteArrayView data) {
         const qsizetype newline = data.indexOf('\n', taken);
         const qsizetype end = newline < 0 ? data.size() : newline;
         if (m_line.size() + (end - taken) + 1 > kLineBuffer) {
-            fail(m_statusSeen ? QStringLiteral("a header line is longer than 8192 bytes")
-                              : QStringLiteral("the status line is longer than 8192 bytes"));
+            fail(reasons::text(m_statusSeen ? reasons::Reason::HeaderLineTooLong
+                                            : reasons::Reason::StatusLineTooLong));
             return taken;
         }
         m_line.append(data.sliced(taken, end - taken));
@@ -61,13 +62,13 @@ void ResponseReader::line(QByteArray text) {
     if (!m_statusSeen) {
         m_statusSeen = true;
         if (!text.startsWith("HTTP/1.0") && !text.startsWith("HTTP/1.1"))
-            return fail(QStringLiteral("the server did not answer with an HTTP status line"));
+            return fail(reasons::text(reasons::Reason::NoStatusLine));
         const QByteArray code = text.mid(9, 3);
         bool numeric = code.size() == 3;
         for (const char c : code)
             numeric = numeric && c >= '0' && c <= '9';
         if (!numeric || code.toInt() < 100 || code.toInt() > 599)
-            return fail(QStringLiteral("the status code is not a number from 100 to 599"));
+            return fail(reasons::text(reasons::Reason::BadStatusCode));
         m_status = code.toInt();
         m_reason = text.mid(13);
         return;
@@ -84,7 +85,7 @@ void ResponseReader::line(QByteArray text) {
     } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
         m_contentLength = parseLength(value);
         if (!m_contentLength)
-            fail(QStringLiteral("the Content-Length is not a number of bytes"));
+            fail(reasons::text(reasons::Reason::BadContentLength));
     } else if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
         m_transferEncoding = m_transferEncoding ? *m_transferEncoding + ',' + value : value;
     } else if (name.compare("Proxy-Status", Qt::CaseInsensitive) == 0) {
@@ -171,8 +172,7 @@ void ResponseReader::headerEnded() {
             m_chunked = true;
             m_contentLength.reset(); // the chunks say where the body ends
         } else if (!codings.isEmpty()) {
-            return fail(QStringLiteral("the server sent the body in a transfer coding that is not "
-                                       "read here (%1), not as the file itself")
+            return fail(reasons::text(reasons::Reason::UnknownTransferCoding)
                             .arg(QString::fromLatin1(codings.join(", "))));
         }
     }

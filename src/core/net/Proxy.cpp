@@ -7,6 +7,7 @@
 
 #include "DesktopProxy.h"
 #include "HttpSyntax.h"
+#include "Reasons.h"
 
 namespace quarvel::http {
 namespace {
@@ -101,15 +102,11 @@ Proxy parseProxy(const QString& value, const QString& source) {
                    QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http")) {
-        proxy.problem = QStringLiteral("the proxy %1 from %2 is a %3 proxy, which this program "
-                                       "cannot use; name an http:// proxy there")
-                            .arg(shown, source, scheme);
+        proxy.problem = reasons::text(reasons::Reason::ProxyNotHttp).arg(shown, source, scheme);
         return proxy;
     }
     if (!url.isValid() || url.host().isEmpty()) {
-        proxy.problem = QStringLiteral("the proxy address %1 from %2 cannot be read; write it as "
-                                       "http://host:port")
-                            .arg(shown, source);
+        proxy.problem = reasons::text(reasons::Reason::ProxyUnreadable).arg(shown, source);
         return proxy;
     }
     proxy.host = url.host();
@@ -257,8 +254,7 @@ Proxy systemRoute(const QStringList& offered) {
         } else {
             const QString kind = scheme.startsWith(QLatin1String("socks")) ? QStringLiteral("SOCKS")
                                                                            : scheme.toUpper();
-            way.problem = QStringLiteral("%1 name a %2 proxy (%3:%4), which this program "
-                                         "cannot use; set http_proxy to an http:// proxy")
+            way.problem = reasons::text(reasons::Reason::DesktopProxyNotHttp)
                               .arg(source, kind, address.host())
                               .arg(address.port());
         }

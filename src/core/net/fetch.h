@@ -10,6 +10,17 @@
 // When the ticker checks for new info, and the download of one check.
 namespace quarvel::fetch {
 
+// One moment on two clocks: the wall clock, which the user, NTP or another system may set
+// back or forward, and the time since boot (CLOCK_BOOTTIME), which never jumps. It counts
+// the time the machine was suspended, unlike CLOCK_MONOTONIC: info fetched before a night
+// in suspend is a night old for the reader, and a suspend is no move of the clock.
+struct Moment {
+    QDateTime wall;         // invalid: no such moment
+    qint64 sinceBootMs = 0; // on the clock since boot
+    bool isValid() const { return wall.isValid(); }
+    static Moment now();
+};
+
 inline constexpr int kConnectivityInterval = 1000; // ms between two connectivity checks
 inline constexpr int kFirstCheckDelay = 1000;      // ms from start to the first check
 inline constexpr int kUpdateInterval = 30000;      // ms between two periodic checks
@@ -20,6 +31,17 @@ inline constexpr int kUpdateInterval = 30000;      // ms between two periodic ch
 // who ask. Throws LocalCopyError, before any request, when the info file cannot be held.
 DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url);
 
+// Time for a check's file work after its request: comparing, writing out, replacing.
+inline constexpr int kFileWorkMs = 2000;
+
+// The info file at `path` is held by a check of another process: another ticker of the same
+// user, on another display with the same home, whose download brings what this check would.
+// Waits in a nested wait, asking for the file every tenth of a second, until that check
+// lets it go, and at most as long as such a check may take (`client`'s time for a whole
+// request, and its file work). True once the file is free; false when it is still held
+// then, or when a quit was asked for meanwhile (nothing is lost by ending the wait).
+bool waitForOtherCheck(const http::HttpClient& client, const QString& path);
+
 // Tells when the checks' outcome changes: their first failure, a failure for another reason
 // (another kind of failure, another HTTP status, another route, other ways of the desktop's
 // proxy list passed over), and success after failures.
@@ -29,18 +51,28 @@ DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url);
 // credentials), when the info shown last changed and when a check last fetched it, so that
 // a reader or an administrator can tell from the journal why the ticker shows old info. Checks that
 // go as the last one did say nothing; so does success from the start.
+// Ages are measured on the clock since boot where both ends lie in the program's life: the
+// wall clock may be set back or forward meanwhile (an NTP correction, another system's clock
+// after a dual boot), and a time it moved is said. A file's time from before the start has
+// only the wall clock to go by; one after the clock's "now" says that the clock was set back.
 class OutcomeWatch {
 public:
-    // The line for a check that ended with `result` (no line end), or empty.
+    // The line for a check that ended with `result` (no line end), or empty. `infoShown`:
+    // whether the strip shows info from a document at all.
     QByteArray after(const DownloadResult& result, const QUrl& url, const QString& infoPath,
-                     const QDateTime& now);
+                     const Moment& now, bool infoShown);
 
 private:
-    QString m_last;          // what the last line said happened; empty: all well
-    QDateTime m_lastFetched; // when a check last brought the info file
+    QString m_last;       // what the last line said happened; empty: all well
+    Moment m_lastFetched; // when a check last brought the info file
+    Moment m_lastStored;  // when a check of this program last put new info in the file
 };
 
 // "45 s", "12 min", "3 h 5 min", "2 days 4 h": how long ago, in words a reader takes in.
 QString ageText(qint64 seconds);
+
+// How long ago a file's time `changed` was by the wall clock, the only one that knows of it:
+// "45 s ago", or, for a time after `now`, that the clock has been set back since.
+QString fileAgeText(const QDateTime& changed, const QDateTime& now);
 
 } // namespace quarvel::fetch

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -24,6 +25,7 @@
 #include "info/content.h"
 #include "logwindow/log.h"
 #include "net/HttpClient.h"
+#include "net/Reasons.h"
 #include "net/fetch.h"
 #include "platform/WindowPlace.h"
 #include "platform/WindowState.h"
@@ -368,6 +370,10 @@ void TTickerForm::DownloadInfo() {
     if (FOffline)
         return;
     AddLogLine(QStringLiteral(" : checking for new info"));
+    // Whether this ticker's own check is running already, and this one started in its wait.
+    const bool ownCheckRuns = m_checksRunning > 0;
+    ++m_checksRunning;
+    const auto checkEnds = qScopeGuard([this] { --m_checksRunning; });
     // A failed request keeps the last good file. The window says nothing of how it went;
     // a change of outcome is told on standard error, which the desktop session keeps in
     // the user's journal.
@@ -384,15 +390,24 @@ void TTickerForm::DownloadInfo() {
             tellOutcome(result);
             m_reasonsSaid.insert(QByteArray(error.what()));
         }
+        // Held by no check of this ticker: by another ticker of the same home, on another
+        // display, whose checks keep the same beat. Its download brings what this one would,
+        // so this check waits for it and shows what it left; turned away, it would never
+        // show new info while the two beats meet.
+        if (error.cause() == quarvel::LocalCopyError::Cause::Held && !ownCheckRuns &&
+            quarvel::fetch::waitForOtherCheck(*HttpCli1, quarvel::content::infoFilePath()))
+            return;
         throw;
     }
     tellOutcome(result);
 }
 
 void TTickerForm::tellOutcome(const quarvel::DownloadResult& result) {
+    // The scroll starts with the first document shown and never stops: until then the strip
+    // shows no info at all, whatever the file holds.
     const QByteArray line =
         m_outcomes->after(result, m_dependencies.infoUrl, quarvel::content::infoFilePath(),
-                          QDateTime::currentDateTime());
+                          quarvel::fetch::Moment::now(), LMDScrollText1->isScrolling());
     if (!line.isEmpty()) {
         std::fprintf(stderr, "%s\n", line.constData());
         std::fflush(stderr);
@@ -408,10 +423,10 @@ void TTickerForm::AreWeConnected(QObject*) {
     // they wait, and the one that says they go on, are all a reader sees of it.
     if (FOffline != m_offlineSaid) {
         m_offlineSaid = FOffline;
-        const QString line = FOffline ? QStringLiteral("quarvel: no network route: checks wait "
-                                                       "until one appears (%1)")
-                                      : QStringLiteral("quarvel: a network route is there again "
-                                                       "(%1): checks go on");
+        using quarvel::reasons::Reason;
+        const QString line =
+            QStringLiteral("quarvel: ") +
+            quarvel::reasons::text(FOffline ? Reason::NoRoute : Reason::RouteAgain);
         std::fprintf(stderr, "%s\n", qPrintable(line.arg(reach.why)));
         std::fflush(stderr);
     }

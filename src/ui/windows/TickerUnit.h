@@ -220,6 +220,7 @@ private:
     std::unique_ptr<quarvel::fetch::OutcomeWatch> m_outcomes;
     QSet<QByteArray> m_reasonsSaid; // errors already said on standard error
     bool m_offlineSaid = false;     // the last line of the connectivity watch said "no route"
+    int m_checksRunning = 0;        // this ticker's checks under way, nested in one another
     bool m_menuOpen = false;
     std::function<void()> m_picked;
 

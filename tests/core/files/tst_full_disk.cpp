@@ -96,6 +96,38 @@ private slots:
         QCOMPARE(attempt(Write(write)), QString());
         QVERIFY(testing::readFile(path) != old);
     }
+
+    // A data folder on a file system mounted read-only: the download says which folder takes
+    // no new file and the system's reason, also in a fresh home, where the folder is still to
+    // be made and the info file's own error would only say that there is no such file.
+    void aReadOnlyDataFolderIsNamedWithItsCause_data() {
+        QTest::addColumn<bool>("folderThere");
+        QTest::newRow("a fresh home: the data folder still to be made") << false;
+        QTest::newRow("the data folder there, with its info file") << true;
+    }
+    void aReadOnlyDataFolderIsNamedWithItsCause() {
+        QFETCH(bool, folderThere);
+        testing::FullDisk disk;
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.why()));
+        const QString data = disk.filePath("data");
+        const QString folder = disk.filePath("data/Quarvel");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        QVERIFY(QDir().mkpath(data));
+        if (folderThere)
+            testing::writeFile(folder + "/info.txt", kOldInfo);
+        QVERIFY(disk.makeReadOnly());
+
+        const QString said = attempt(Write::InfoDownloaded);
+        const QString readOnly = QStringLiteral("Read-only file system");
+        QCOMPARE(said, folderThere ? "no new file can be made in " + folder + ": " + readOnly
+                                   : folder + " is missing, and no new folder can be made in " +
+                                         data + ": " + readOnly);
+        if (folderThere)
+            QCOMPARE(testing::readFile(folder + "/info.txt"), kOldInfo);
+        else
+            QVERIFY(!QFileInfo::exists(folder));
+    }
 };
 
 QUARVEL_TEST_MAIN(TestFullDisk)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
+#include "files/Paths.h"
 #include "info/content.h"
 #include "net/Download.h"
 #include "net/HttpClient.h"
@@ -131,11 +133,14 @@ private slots:
     // the journal, from the first check on, and success only once info comes again.
     void aLoginPageIsAFailedCheck_data() {
         QTest::addColumn<bool>("fileOnDisk");
-        QTest::newRow("info on disk") << true;
-        QTest::newRow("no info yet") << false;
+        QTest::addColumn<QByteArray>("age"); // how the first line ends: the info's age
+        QTest::newRow("info on disk") << true << QByteArray("; the info shown last changed at ");
+        // The page is stored, as there was no file to keep, but the strip shows no info.
+        QTest::newRow("no info yet") << false << QByteArray("; no info has arrived yet");
     }
     void aLoginPageIsAFailedCheck() {
         QFETCH(bool, fileOnDisk);
+        QFETCH(QByteArray, age);
         if (fileOnDisk)
             testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
         const QByteArray page =
@@ -144,6 +149,7 @@ private slots:
         ScriptedServer server({portal, portal, served(), portal});
         auto ticker = fetching(server);
         TTickerForm& form = ticker->form();
+        form.DisplayInfo(); // as the strip's first showing does
         const StandardErrorCapture captured;
         QList<int> linesAfterEach;
         for (int check = 0; check < 4; ++check) {
@@ -158,6 +164,8 @@ private slots:
             QByteArray::number(page.size()) + " bytes; from " + server.url().toString().toUtf8() +
             ", direct";
         QVERIFY2(lines[0].startsWith(failed), lines[0].constData());
+        QVERIFY2(fileOnDisk ? lines[0].contains(age) : lines[0].endsWith(age),
+                 lines[0].constData());
         QVERIFY2(lines[1].startsWith("quarvel: checks for new info work again: HTTP 200 OK"),
                  lines[1].constData());
         QVERIFY2(lines[2].startsWith(failed), lines[2].constData());
@@ -236,6 +244,43 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(form.content1->caption(), QString("Served"));
         QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kServed);
+    }
+
+    // Another ticker of the same home (on another display, on the same beat) holds the file
+    // for its download: this ticker's check waits until it lets go and shows what it left,
+    // without a request of its own. A check of this ticker started meanwhile is still
+    // turned away with its log line alone.
+    void aCheckWaitsForAnotherTickersDownloadAndShowsWhatItLeft() {
+        const QString info = quarvel::content::infoFilePath();
+        testing::writeFile(info, kOnDisk);
+        ScriptedServer server({served()});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        std::optional<quarvel::ExclusiveFile> otherTicker(std::in_place, info);
+        QStringList caught;
+        TApplication::instance()->setExceptionHandler(
+            [&](QObject*, const std::exception& error) { caught.append(error.what()); });
+        QStringList during;
+        const QObject scope; // the timers go with the test
+        QTimer::singleShot(150, &scope, [&] {
+            form.Checkfornewinfo1->trigger(); // this ticker's own second check: turned away
+            during = ticker->logMessages();
+        });
+        // The other ticker's download ends: its new file in place, its lock let go.
+        QTimer::singleShot(400, &scope, [&] {
+            QVERIFY(quarvel::writeWhole(info, kServed));
+            otherTicker.reset();
+        });
+        const StandardErrorCapture captured;
+        form.Checkfornewinfo1->trigger();
+        TApplication::instance()->setExceptionHandler({});
+        QVERIFY(!otherTicker); // it waited for the other ticker
+        QCOMPARE(during, (QStringList{kChecking, kChecking}));
+        QCOMPARE(caught.size(), 1); // the nested check's, and only that
+        QCOMPARE(ticker->logMessages(), (QStringList{kChecking, kChecking, kDisplaying}));
+        QCOMPARE(form.content1->caption(), QString("Served"));
+        QCOMPARE(server.requests().size(), 0);
+        QCOMPARE(captured.lines(), QList<QByteArray>{});
     }
 
     void periodicTicksDuringALongRequestEachLeaveOneLine() {
@@ -361,10 +406,11 @@ private slots:
     }
 
     // The local copy cannot be taken: the check leaves its log line and ends there, with
-    // no request and no refresh; the error goes to the error policy.
+    // no request and no refresh; the error goes to the error policy. A file held by another
+    // program is waited for as long as a check may take (here a short one), no longer.
     void aLocalCopyThatCannotBeTakenEndsTheCheckBeforeAnyRequest_data() {
         QTest::addColumn<bool>("held");
-        QTest::newRow("held by another program") << true;
+        QTest::newRow("held by another program longer than a check takes") << true;
         QTest::newRow("a data folder that takes no new file") << false;
     }
     void aLocalCopyThatCannotBeTakenEndsTheCheckBeforeAnyRequest() {
@@ -374,6 +420,7 @@ private slots:
         ScriptedServer server({served()});
         auto ticker = fetching(server);
         TTickerForm& form = ticker->form();
+        form.HttpCli1->limits.totalMs = 300;
         std::optional<quarvel::ExclusiveFile> holder;
         std::optional<NoNewFiles> readOnly;
         if (held) {
