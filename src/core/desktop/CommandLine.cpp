@@ -1,7 +1,13 @@
 #include "CommandLine.h"
 
 #include <array>
+#include <cstring>
 #include <string_view>
+#include <utility>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace quarvel::commandline {
 
@@ -19,8 +25,17 @@ std::string_view optionName(std::string_view argument) {
     return argument;
 }
 
+// An answer that ends the program with `code`.
+Answer ending(std::string out, std::string err, int code) {
+    Answer answer;
+    answer.out = std::move(out);
+    answer.err = std::move(err);
+    answer.exit = code;
+    return answer;
+}
+
 Answer wrongUsage(const std::string& problem) {
-    return {{}, "quarvel: " + problem + "\n" + usage(), 2};
+    return ending({}, "quarvel: " + problem + "\n" + usage(), 2);
 }
 
 } // namespace
@@ -42,13 +57,15 @@ std::string usage() {
 Answer read(const std::vector<std::string>& arguments, const std::string& version,
             const std::string& infoUrl) {
     bool restoredSession = false;
+    std::string platform;
+    std::string display;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const std::string_view name = optionName(argument);
         if (argument == "--help" || argument == "-h")
-            return {usage(), {}, 0};
+            return ending(usage(), {}, 0);
         if (argument == "--version")
-            return {"quarvel " + version + "\nInfo address: " + infoUrl + "\n", {}, 0};
+            return ending("quarvel " + version + "\nInfo address: " + infoUrl + "\n", {}, 0);
         if (name.empty())
             return wrongUsage("takes no arguments ('" + argument + "')");
         bool known = false;
@@ -58,6 +75,11 @@ Answer read(const std::vector<std::string>& arguments, const std::string& versio
                     return wrongUsage("option '" + argument + "' needs a value");
                 ++i;
                 known = true;
+                // Qt takes these two in this form only (not "-platform=NAME").
+                if (option == "platform")
+                    platform = arguments[i];
+                else if (option == "display")
+                    display = arguments[i];
             } else if (name.starts_with(option) && name.size() > option.size() &&
                        name[option.size()] == '=') {
                 known = true;
@@ -73,11 +95,63 @@ Answer read(const std::vector<std::string>& arguments, const std::string& versio
             return wrongUsage("unknown option '" + argument + "'");
     }
     if (restoredSession)
-        return {{},
-                "quarvel: not started by the restored session: the ticker starts at login "
-                "through its autostart entry alone\n",
-                0};
-    return {};
+        return ending({},
+                      "quarvel: not started by the restored session: the ticker starts at login "
+                      "through its autostart entry alone\n",
+                      0);
+    Answer start;
+    start.platform = platform;
+    start.display = display;
+    return start;
+}
+
+DisplayChoice chooseDisplay(const Answer& options, const DisplayEnvironment& environment,
+                            const DisplayProbe& x11Opens, const DisplayProbe& waylandAnswers) {
+    if (!options.platform.empty() || !environment.qtPlatform.empty())
+        return {};
+    const std::string& x11 = options.display.empty() ? environment.display : options.display;
+    const std::string& wayland = environment.waylandDisplay;
+    if (!x11.empty() && x11Opens(x11))
+        return {{}, !wayland.empty()};
+    if (!wayland.empty() && waylandAnswers(wayland))
+        return {};
+    std::string why;
+    if (x11.empty() && wayland.empty())
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    else if (wayland.empty())
+        why = "the X display '" + x11 + "' cannot be opened";
+    else if (x11.empty())
+        why = "the Wayland display '" + wayland + "' does not answer";
+    else
+        why = "the X display '" + x11 + "' cannot be opened, and the Wayland display '" + wayland +
+              "' does not answer";
+    return {"quarvel: there is no display to show the ticker on: " + why +
+                ".\n"
+                "Start it inside your desktop session: from the desktop's menu, or from a "
+                "terminal on the desktop.\n"
+                "From elsewhere (ssh, a text console), DISPLAY must name the session's "
+                "display, and XAUTHORITY its key.\n",
+            false};
+}
+
+bool waylandDisplayAnswers(const std::string& name, const std::string& runtimeFolder) {
+    // As libwayland finds the socket: a name with a slash is a path, else one in the
+    // runtime folder.
+    const std::string path = name.starts_with('/') ? name : runtimeFolder + "/" + name;
+    if (!name.starts_with('/') && runtimeFolder.empty())
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answers =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return answers;
 }
 
 } // namespace quarvel::commandline

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ struct Answer {
     std::string out;         // for standard output
     std::string err;         // for standard error
     std::optional<int> exit; // end with this code at once; empty: start the ticker
+    // What Qt's options choose, as Qt reads them ("-platform NAME", "--display NAME"); empty
+    // where the option is not given.
+    std::string platform;
+    std::string display;
 };
 
 // What the program does with `arguments` (argv without the program's name). Qt's own
@@ -23,5 +28,36 @@ Answer read(const std::vector<std::string>& arguments, const std::string& versio
             const std::string& infoUrl);
 
 std::string usage();
+
+// Where the ticker is to be shown, as the environment names it.
+struct DisplayEnvironment {
+    std::string qtPlatform;     // QT_QPA_PLATFORM
+    std::string display;        // DISPLAY
+    std::string waylandDisplay; // WAYLAND_DISPLAY
+};
+
+// Whether a display named so can be reached; asked only of the displays that are named.
+using DisplayProbe = std::function<bool(const std::string& name)>;
+
+struct DisplayChoice {
+    // What to say before ending with 1 when there is no display to show the ticker on;
+    // empty: start.
+    std::string noDisplay;
+    // Ask Qt for its X11 platform: on a Wayland desktop a client may neither place itself
+    // nor stay on top, so where the X display (XWayland) opens it is the one.
+    bool preferX11 = false;
+};
+
+// Before Qt starts, since Qt without a display aborts with a word about reinstalling. A
+// platform the user chose (QT_QPA_PLATFORM, -platform) is left to Qt. Otherwise the X
+// display (-display, else DISPLAY) is shown on where it opens, else the Wayland display
+// where it answers; with neither, the answer says so and how to start the ticker in a
+// desktop session.
+DisplayChoice chooseDisplay(const Answer& options, const DisplayEnvironment& environment,
+                            const DisplayProbe& x11Opens, const DisplayProbe& waylandAnswers);
+
+// Whether the Wayland display `name` (WAYLAND_DISPLAY: a socket's name in `runtimeFolder`,
+// or its path) takes a connection.
+bool waylandDisplayAnswers(const std::string& name, const std::string& runtimeFolder);
 
 } // namespace quarvel::commandline

@@ -61,8 +61,4 @@ struct StartupHooks {
 // program with exit code 1.
 int run(TApplication& app, const StartupHooks& hooks = {});
 
-// On a Wayland desktop a client may not place itself or stay on top: ask Qt for its X11
-// platform (XWayland) when a display is there and the user has not chosen a platform.
-void preferX11OnWayland();
-
 } // namespace quarvel
