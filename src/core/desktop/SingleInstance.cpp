@@ -8,12 +8,15 @@
 #include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace quarvel {
@@ -25,14 +28,43 @@ const QByteArray kDone = "done\n";
 // How long a later start waits for the running ticker: long enough for one that has just
 // taken the lock to start listening, short enough that a hung one does not hold it up.
 constexpr int kAskMs = 3000;
+// How long a later start waits for a ticker that runs another program to end: its quit waits
+// for a running check, which ends within 25 seconds.
+constexpr int kEndMs = 40000;
+
+// The process at the other end of `socket`: for a connection to a server, the one that
+// listened. Its uid is -1 when it cannot be told.
+ucred peerOf(const QLocalSocket* socket) {
+    ucred peer{0, uid_t(-1), gid_t(-1)};
+    socklen_t size = sizeof peer;
+    if (getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                   &size) != 0)
+        return {0, uid_t(-1), gid_t(-1)};
+    return peer;
+}
 
 // Whether the process at the other end of `socket` runs as this user.
 bool sameUser(const QLocalSocket* socket) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    return getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
-                      &size) == 0 &&
-           peer.uid == geteuid();
+    return peerOf(socket).uid == geteuid();
+}
+
+// Whether the other end of `socket` has not gone.
+bool stillThere(const QLocalSocket& socket) {
+    pollfd watched{static_cast<int>(socket.socketDescriptor()), POLLRDHUP, 0};
+    return ::poll(&watched, 1, 0) == 0;
+}
+
+// A descriptor of process `pid`, and a signal sent through one. Called through syscall():
+// the C library's wrappers are missing from some releases' headers for C++.
+int openProcess(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+bool signalProcess(int process, int signal) {
+    return ::syscall(SYS_pidfd_send_signal, process, signal, nullptr, 0) == 0;
+}
+
+QString programPath(pid_t pid) {
+    return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
 }
 
 } // namespace
@@ -138,6 +170,25 @@ QString SingleInstance::keyFor(const QString& platform, const QString& display) 
     return key;
 }
 
+std::optional<SingleInstance::ProgramFile> SingleInstance::programOf(pid_t pid) {
+    struct stat file {};
+    if (::stat(QByteArray("/proc/" + QByteArray::number(pid) + "/exe").constData(), &file) != 0)
+        return std::nullopt;
+    return ProgramFile{file.st_dev, file.st_ino};
+}
+
+std::optional<SingleInstance::ProgramFile> SingleInstance::ownProgram() {
+    return programOf(::getpid());
+}
+
+SingleInstance::Handover SingleInstance::handOver(uid_t runningUser,
+                                                  const std::optional<ProgramFile>& running,
+                                                  const std::optional<ProgramFile>& own) {
+    if (runningUser != ::geteuid() || !running || !own || *running == *own)
+        return Handover::ComeForward;
+    return Handover::TakeOver;
+}
+
 SingleInstance::Claim SingleInstance::claim(QString* why) {
     const auto unguarded = [why](const QString& reason) {
         if (why)
@@ -157,8 +208,31 @@ SingleInstance::Claim SingleInstance::claim(QString* why) {
         if (error != EWOULDBLOCK)
             return unguarded(QStringLiteral("the lock %1 cannot be taken: %2")
                                  .arg(lockPath(), QString::fromLocal8Bit(std::strerror(error))));
-        askToComeForward(socketPath());
-        return Claim::AnotherRuns;
+        QString told;
+        if (!reachRunning(socketPath(), &told)) {
+            if (why)
+                *why = told;
+            return Claim::AnotherRuns;
+        }
+        // The one before has ended; its lock goes as its process does.
+        const QDeadlineTimer deadline(kAskMs);
+        int taken = -1;
+        while (taken < 0 && !deadline.hasExpired()) {
+            taken = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (taken >= 0 && ::flock(taken, LOCK_EX | LOCK_NB) != 0) {
+                ::close(taken);
+                taken = -1;
+                QThread::msleep(20);
+            }
+        }
+        if (taken < 0)
+            return unguarded(QStringLiteral("%1, but the lock %2 was taken again meanwhile")
+                                 .arg(told, lockPath()));
+        if (why)
+            *why = told;
+        m_lockFd = taken;
+        listen();
+        return Claim::TookOver;
     }
     m_lockFd = fd;
     listen();
@@ -201,20 +275,53 @@ void SingleInstance::answer(QLocalSocket* socket) {
     socket->disconnectFromServer();
 }
 
-void SingleInstance::askToComeForward(const QString& socketPath) {
+bool SingleInstance::reachRunning(const QString& socketPath, QString* why) {
     // The running ticker may have taken the lock a moment ago and not listen yet.
     const QDeadlineTimer deadline(kAskMs);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(socketPath);
-        if (socket.waitForConnected(int(deadline.remainingTime()))) {
-            socket.write(kComeForward);
-            if (socket.waitForBytesWritten(int(deadline.remainingTime())))
-                socket.waitForReadyRead(int(deadline.remainingTime()));
-            return;
+        if (!socket.waitForConnected(int(deadline.remainingTime()))) {
+            QThread::msleep(50);
+            continue;
         }
-        QThread::msleep(50);
+        const ucred running = peerOf(&socket);
+        if (running.pid > 0 &&
+            handOver(running.uid, programOf(running.pid), ownProgram()) == Handover::TakeOver) {
+            const QString before = programPath(running.pid);
+            // The number named the ticker when it started listening. A descriptor of the
+            // process, opened while the ticker is still at the other end of the socket, is
+            // that process and no later one given the same number.
+            const int process = openProcess(running.pid);
+            if (process >= 0 && stillThere(socket) && signalProcess(process, SIGTERM)) {
+                socket.abort();
+                pollfd ended{process, POLLIN, 0};
+                const bool gone = ::poll(&ended, 1, kEndMs) == 1;
+                ::close(process);
+                if (gone) {
+                    *why = QStringLiteral("the ticker that ran (process %1) ran another program "
+                                          "file (%2); it ended, and this one takes its place")
+                               .arg(running.pid)
+                               .arg(before);
+                    return true;
+                }
+                *why = QStringLiteral("the ticker that runs (process %1) runs another program "
+                                      "file, %2, and did not end within %3 seconds of being "
+                                      "asked; it stays the one")
+                           .arg(running.pid)
+                           .arg(before)
+                           .arg(kEndMs / 1000);
+                return false;
+            }
+            if (process >= 0)
+                ::close(process);
+        }
+        socket.write(kComeForward);
+        if (socket.waitForBytesWritten(int(deadline.remainingTime())))
+            socket.waitForReadyRead(int(deadline.remainingTime()));
+        return false;
     }
+    return false;
 }
 
 } // namespace quarvel

@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+#include <sys/types.h>
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -13,6 +16,10 @@ namespace quarvel {
 // often. The first start holds a lock (flock, so that a killed ticker's lock goes with it)
 // and listens on a local socket beside it; a later start finds the lock taken, asks the
 // running ticker over that socket to come forward, and ends without touching any file.
+// A running ticker of the same user whose program file is not the later start's (a package
+// upgrade replaced it, and it runs on with the old program and its built-in address) is
+// asked to end instead, the way the session ends it (SIGTERM: a running check finishes
+// first), and the later start takes its place.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -20,15 +27,39 @@ public:
         First,       // this process is the one; comeForwardAsked() tells of later starts
         AnotherRuns, // another process is the one; it was asked to come forward
         Unguarded,   // the lock could not be taken or made: run without the guard
+        TookOver,    // the one before ran another program file; it ended, this is the one
     };
+
+    // A program file as the kernel knows it, whatever its path names now.
+    struct ProgramFile {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const ProgramFile&) const = default;
+    };
+    // The file process `pid` runs (/proc/PID/exe, which an upgrade leaves on the old file);
+    // none when it cannot be read.
+    static std::optional<ProgramFile> programOf(pid_t pid);
+    static std::optional<ProgramFile> ownProgram();
+
+    enum class Handover {
+        ComeForward, // the running ticker is asked to come forward; this start ends
+        TakeOver,    // the running ticker is asked to end; this start takes its place
+    };
+    // What a later start does with the running ticker of its display: one of this user's
+    // that runs another program file than this start is ended; any other (the same file, one
+    // whose file cannot be told, another user's) comes forward and is never touched.
+    static Handover handOver(uid_t runningUser, const std::optional<ProgramFile>& running,
+                             const std::optional<ProgramFile>& own);
 
     // `folder`: a folder only the user can enter (the user's runtime folder); `key` names
     // the display, in characters fit for a file name.
     SingleInstance(QString folder, QString key, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock, or asks the process that holds it to come forward. `why` tells, for
-    // Unguarded, what went wrong.
+    // Takes the lock, or asks the process that holds it to come forward or, where it runs
+    // another program file, to end, and then takes it. `why` tells, for Unguarded, what went
+    // wrong; for TookOver, what ran before; for AnotherRuns, why a ticker that ran another
+    // program is still the one.
     Claim claim(QString* why = nullptr);
 
     QString lockPath() const;
@@ -59,7 +90,9 @@ signals:
 private:
     void listen();
     void answer(QLocalSocket* socket);
-    static void askToComeForward(const QString& socketPath);
+    // Asks the running ticker to come forward, or ends it where it runs another program
+    // file: true when it ended.
+    static bool reachRunning(const QString& socketPath, QString* why);
 
     QString m_folder;
     QString m_key;

@@ -57,7 +57,12 @@ int run(TApplication& app, const StartupHooks& hooks) {
     QString unguarded;
     switch (instance.claim(&unguarded)) {
     case SingleInstance::Claim::AnotherRuns:
+        if (!unguarded.isEmpty())
+            qWarning("quarvel: %s", qPrintable(unguarded));
         return 0;
+    case SingleInstance::Claim::TookOver:
+        qWarning("quarvel: %s", qPrintable(unguarded));
+        break;
     case SingleInstance::Claim::Unguarded:
         qWarning("quarvel: %s; a second start will not find this one",
                  qPrintable(noFolder.isEmpty() ? unguarded : noFolder));

@@ -16,6 +16,7 @@
 
 using quarvel::SingleInstance;
 using Claim = SingleInstance::Claim;
+Q_DECLARE_METATYPE(std::optional<SingleInstance::ProgramFile>)
 
 namespace {
 
@@ -115,6 +116,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ready(later), 10000); // the loop answers meanwhile
         QCOMPARE(later.get(), Claim::AnotherRuns);
         QTRY_COMPARE(asked.size(), 1); // it listens where the dead one did
+    }
+
+    // A later start of this user's whose program file is not the running ticker's (a package
+    // upgrade replaced the file the ticker runs) takes over; every other comes forward.
+    void takesOverFromAnotherProgramOnly_data() {
+        using File = SingleInstance::ProgramFile;
+        using Handover = SingleInstance::Handover;
+        QTest::addColumn<bool>("sameUser");
+        QTest::addColumn<std::optional<File>>("running");
+        QTest::addColumn<std::optional<File>>("own");
+        QTest::addColumn<Handover>("expected");
+        const File program{2049, 1234};
+        QTest::newRow("the same file")
+            << true << std::optional(program) << std::optional(program) << Handover::ComeForward;
+        QTest::newRow("replaced: another inode")
+            << true << std::optional(program) << std::optional(File{2049, 5678})
+            << Handover::TakeOver;
+        QTest::newRow("another file system")
+            << true << std::optional(program) << std::optional(File{2050, 1234})
+            << Handover::TakeOver;
+        QTest::newRow("the running one's file cannot be told")
+            << true << std::optional<File>() << std::optional(program) << Handover::ComeForward;
+        QTest::newRow("this start's file cannot be told")
+            << true << std::optional(program) << std::optional<File>() << Handover::ComeForward;
+        QTest::newRow("another user's ticker is never touched")
+            << false << std::optional(program) << std::optional(File{2049, 5678})
+            << Handover::ComeForward;
+    }
+    void takesOverFromAnotherProgramOnly() {
+        using File = SingleInstance::ProgramFile;
+        QFETCH(bool, sameUser);
+        QFETCH(std::optional<File>, running);
+        QFETCH(std::optional<File>, own);
+        QFETCH(SingleInstance::Handover, expected);
+        const uid_t user = sameUser ? ::geteuid() : ::geteuid() + 1;
+        QCOMPARE(SingleInstance::handOver(user, running, own), expected);
+    }
+
+    // The file a process runs, as the kernel tells it: this test's own, and what stat gives
+    // for the program's path.
+    void tellsTheProgramFileOfAProcess() {
+        const std::optional<SingleInstance::ProgramFile> own = SingleInstance::ownProgram();
+        QVERIFY(own);
+        struct stat file {};
+        QVERIFY(::stat(QFile::encodeName(QCoreApplication::applicationFilePath()).constData(),
+                       &file) == 0);
+        QCOMPARE(own->inode, file.st_ino);
+        QCOMPARE(own->device, file.st_dev);
+        QVERIFY(!SingleInstance::programOf(-1));
     }
 
     void withoutARuntimeFolderItRunsUnguarded() {
