@@ -73,6 +73,11 @@ void TLabel::setCaption(const QString& caption) {
     accessibleNameChanged(before);
 }
 
+void TLabel::setFollowedOnItsRow(bool followed) {
+    if (std::exchange(m_followed, followed) != followed && m_rightToLeft)
+        invalidate();
+}
+
 void TLabel::paint(QPainter& painter) {
     if (m_caption.isEmpty())
         return;
@@ -87,12 +92,14 @@ void TLabel::paint(QPainter& painter) {
     // becomes the right. A box that reaches past the surface's right edge (an auto-sized
     // label with a long text) has its start at that edge, so that what is cut off is the
     // end, at the box's left edge, as it is for a left-to-right text at its right.
+    // Followed on its row, a text that fits stands at the left, as a left-to-right one does.
     QRect box = bounds();
     box.setRight(std::min(box.right(), host().surfaceWidth() - 1));
     if (box.isEmpty())
         return;
+    const bool atLeft = m_followed && textWidth(m_font.font, m_caption) <= box.width();
     const Qt::LayoutDirection direction = painter.layoutDirection();
     painter.setLayoutDirection(Qt::RightToLeft);
-    painter.drawText(box, kTextFlags, m_caption);
+    painter.drawText(box, atLeft ? kTextFlags | Qt::AlignAbsolute : kTextFlags, m_caption);
     painter.setLayoutDirection(direction);
 }

@@ -11,6 +11,9 @@
 // at its own side of the box: a left-to-right one at the left edge, cut off at the right; a
 // right-to-left one at the right edge (or the surface's, where the box reaches beyond it),
 // cut off at the left. Either way the start of a text too long for its place stays in sight.
+// A label followed on its row by another (a content line by its price) places a
+// right-to-left text that fits its box at the box's left, where a left-to-right text of that
+// width stands, so that it keeps the same gap before what follows.
 class TLabel : public quarvel::GraphicControl {
 public:
     // How text is drawn in labels and the scrolling line: one line, from the top left, with
@@ -32,6 +35,8 @@ public:
     void fitText();
     void measureLate() override;
     bool autoSize() const { return m_autoSize; }
+    // Whether another label follows this one on its row, right of its box.
+    void setFollowedOnItsRow(bool followed);
     const quarvel::FontSpec& font() const { return m_font; }
 
     // The width `text` takes on screen in `font`, with the ampersand rule applied.
@@ -49,4 +54,5 @@ private:
     QString m_caption;
     bool m_rightToLeft = false;
     bool m_unmeasured = false;
+    bool m_followed = false;
 };

@@ -135,6 +135,10 @@ const std::array<TLabel * TTickerForm::*, quarvel::info::kContentCount> kContent
 const std::array<TLabel * TTickerForm::*, quarvel::info::kPriceCount> kPriceLabels = {
     &T::yoPrice1, &T::yoPrice2, &T::yoPrice3, &T::yoPrice4, &T::yoPrice5,
     &T::yoPrice6, &T::yoPrice7, &T::yoPrice8, &T::yoPrice9, &T::yoPrice10};
+// The content lines that have a price beside them, right of their box.
+const std::array<TLabel * TTickerForm::*, quarvel::info::kPriceCount> kPricedLines = {
+    &T::Content4, &T::Content5,  &T::Content6,  &T::Content7,  &T::Content8,
+    &T::Content9, &T::Content10, &T::Content12, &T::Content13, &T::Content17};
 const std::array<QString TTickerForm::*, quarvel::info::kLinkKeys.size()> kLinkTargets = {
     &T::FLink1, &T::FLink2, &T::FLink3, &T::FLink5, &T::FLink6, &T::FLink7, &T::FLink8};
 
@@ -197,6 +201,8 @@ void TTickerForm::createComponents() {
                                                 QStringList{QString::fromLatin1(def.text)});
         }
     }
+    for (TLabel* TTickerForm::*line : kPricedLines)
+        (this->*line)->setFollowedOnItsRow(true);
 }
 
 void TTickerForm::createMenu() {

@@ -1,7 +1,9 @@
 #include <QFontMetrics>
 #include <QPainter>
+
 #include <QTest>
 #include <QTextLayout>
+#include <utility>
 
 #include "StraightLine.h"
 #include "TestMain.h"
@@ -9,6 +11,7 @@
 #include "controls/ControlSurface.h"
 #include "controls/Label.h"
 #include "geometry/ScrollLayout.h"
+#include "info/content.h"
 #include "windows/TickerUnit.h"
 
 // Hebrew and Arabic texts, on their own and mixed with Latin and digits, laid out by Qt's own
@@ -85,6 +88,47 @@ QImage paragraphLine(QImage background, const QString& text, int step, bool righ
     painter.setPen(window.colour);
     paragraph.layout.draw(&painter, QPointF(run, blockTop(1, window.lineHeight)));
     return background;
+}
+
+// A document that shows `line` as the second content line, Content5, with `price` beside it,
+// and nothing else.
+quarvel::content::InfoDocument pricedLine(const QString& line, const QString& price) {
+    quarvel::content::InfoDocument document;
+    document.scrollingInfo = QStringLiteral("x");
+    document.contents[4] = line;
+    document.prices[1] = price;
+    return document;
+}
+
+// The second content line's row of the full view with `line` and `price` on it.
+QImage pricedRow(const QString& line, const QString& price) {
+    TTickerForm form(testing::kQuietTicker);
+    form.ToggleView();
+    form.DisplayDocument(pricedLine(line, price));
+    return grab(form, QRect(0, form.Content5->bounds().top(), form.width(), 13));
+}
+
+// The columns where `image` differs from `beneath`, first and last; none: {-1, -1}.
+std::pair<int, int> inkColumns(const QImage& image, const QImage& beneath) {
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != beneath.pixel(x, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// The blank columns between a content line's text and its price, on that row.
+int gapBeforeThePrice(const QString& line, const QString& price) {
+    const QImage both = pricedRow(line, price);
+    const QImage priceAlone = pricedRow(QString(), price);
+    const QImage neither = pricedRow(QString(), QString());
+    return inkColumns(priceAlone, neither).first - inkColumns(both, priceAlone).second - 1;
 }
 
 } // namespace
@@ -168,6 +212,57 @@ private slots:
         blank.fill(Qt::white);
         QVERIFY2(expected != blank, "the text shows");
         QCOMPARE(grab(surface, surface.rect()), expected);
+    }
+
+    // A content line with its price beside it: a right-to-left text keeps the gap before the
+    // price that a left-to-right text of its width keeps, rather than running into it. Here
+    // the two texts are the same letters, once behind a right-to-left mark, which makes its
+    // line right to left and changes nothing else of its look.
+    void aPricedLineKeepsItsGapInEitherDirection_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a word") << QStringLiteral("Spruce");
+        QTest::newRow("a line of words") << QStringLiteral("Spruce SPF stud");
+        QTest::newRow("nearly the whole box") << QStringLiteral("Spruce SPF studs, dried");
+    }
+    void aPricedLineKeepsItsGapInEitherDirection() {
+        QFETCH(QString, text);
+        const QString rightToLeft = QChar(0x200F) + text;
+        QVERIFY(rightToLeft.isRightToLeft());
+        QVERIFY(TLabel::textWidth(quarvel::fontFor(FontRole::Body).font, text) <= 135);
+        const int leftToRightGap = gapBeforeThePrice(text, QStringLiteral("6.15"));
+        QVERIFY2(leftToRightGap >= 0, "both the text and the price show");
+        QCOMPARE(gapBeforeThePrice(rightToLeft, QStringLiteral("6.15")), leftToRightGap);
+    }
+
+    // Laid out in its own direction, a right-to-left line that fits stands where a
+    // left-to-right line of its width stands, at its box's left; one too long for its box
+    // keeps its start in sight at the box's right and is cut at the left, as elsewhere.
+    void aPricedRightToLeftLineStandsAsALeftToRightOne_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("Hebrew with digits and brackets")
+            << QStringLiteral("קורה 2x4x8 (אורן)") << true;
+        QTest::newRow("Arabic") << QStringLiteral("خشب صنوبر 2x4") << true;
+        QTest::newRow("Hebrew too long")
+            << QStringLiteral("קורות אורן מיובשות בתנור במידות 2x4x8, מחיר מבצע לשבוע זה בלבד.")
+            << false;
+    }
+    void aPricedRightToLeftLineStandsAsALeftToRightOne() {
+        QFETCH(QString, text);
+        QFETCH(bool, fits);
+        const quarvel::FontSpec body = quarvel::fontFor(FontRole::Body);
+        const QRect box(10, 0, 135, 13); // Content5's, on its row
+        QCOMPARE(TLabel::textWidth(body.font, text) <= box.width(), fits);
+        QImage expected = pricedRow(QString(), QStringLiteral("6.15"));
+        {
+            QPainter painter(&expected);
+            painter.setClipRect(box);
+            painter.setPen(body.colour);
+            Paragraph paragraph(text, body.font);
+            paragraph.layout.draw(
+                &painter, QPointF(fits ? box.left() : box.right() + 1 - paragraph.width, 0));
+        }
+        QCOMPARE(pricedRow(text, QStringLiteral("6.15")), expected);
     }
 
     // The scrolling line is one paragraph, its bold and regular parts included: a
