@@ -6,6 +6,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "ControlSurfaceAccessible.h"
@@ -69,6 +71,66 @@ QRect focusFrameOf(const QRect& box) {
 }
 QRect focusFrameOf(const GraphicControl& control) {
     return focusFrameOf(control.bounds());
+}
+
+// The frame is drawn in the screen's own pixels: on a screen that Qt scales by 1.5, a line
+// drawn a widget pixel wide covers a pixel and a half, and which of the pixels it touches
+// shows it depends on what else is painted at the time; and a line drawn at a scale of 2
+// reaches half a widget pixel outside the box it was drawn round. So the frame's box is
+// taken in device pixels, rounded outward, and its lines are whole device pixels inside it.
+QRect inDevicePixels(const QRect& box, qreal ratio) {
+    const int left = int(std::floor(box.left() * ratio));
+    const int top = int(std::floor(box.top() * ratio));
+    const int right = int(std::ceil((box.right() + 1) * ratio)) - 1;
+    const int bottom = int(std::ceil((box.bottom() + 1) * ratio)) - 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// What must be painted again for the frame's pixels to go or come: its box in device pixels,
+// back in widget pixels and rounded outward; at a scale that is not whole, a widget pixel
+// more on each side, for Qt rounds a widget pixel's edges to device pixels either way.
+QRect frameRepaint(const QRect& frame, qreal ratio) {
+    const QRect device = inDevicePixels(frame, ratio);
+    QRect widget(
+        QPoint(int(std::floor(device.left() / ratio)), int(std::floor(device.top() / ratio))),
+        QPoint(int(std::ceil((device.right() + 1) / ratio)) - 1,
+               int(std::ceil((device.bottom() + 1) / ratio)) - 1));
+    if (ratio != std::floor(ratio))
+        widget.adjust(-1, -1, 1, 1);
+    return widget;
+}
+
+// Dots over white, seen on any background (the pictures are dark and light): a line as thick
+// as a widget pixel's whole device pixels, every third stretch of it black, counted from the
+// top-left corner round the box, as a dotted pen draws it.
+void paintFocusFrame(QPainter& painter, const QRect& frame, qreal ratio) {
+    const QRect box = inDevicePixels(frame, ratio);
+    const int thick = std::max(1, int(std::floor(ratio)));
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio)); // device pixels
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const int width = box.width() - thick;
+    const int height = box.height() - thick;
+    for (const QRect& side : {QRect(box.left(), box.top(), box.width(), thick),
+                              QRect(box.left(), box.bottom() + 1 - thick, box.width(), thick),
+                              QRect(box.left(), box.top(), thick, box.height()),
+                              QRect(box.right() + 1 - thick, box.top(), thick, box.height())})
+        painter.fillRect(side, Qt::white);
+    for (int along = 0, stretch = 0; along < 2 * (width + height); along += thick, ++stretch) {
+        if (stretch % 3 != 1)
+            continue;
+        QPoint at;
+        if (along < width)
+            at = QPoint(box.left() + along, box.top());
+        else if (along < width + height)
+            at = QPoint(box.left() + width, box.top() + along - width);
+        else if (along < 2 * width + height)
+            at = QPoint(box.left() + width - (along - width - height), box.top() + height);
+        else
+            at = QPoint(box.left(), box.top() + height - (along - 2 * width - height));
+        painter.fillRect(QRect(at, QSize(thick, thick)), Qt::black);
+    }
+    painter.restore();
 }
 
 } // namespace
@@ -138,7 +200,10 @@ void ControlSurface::mouseReleaseEvent(QMouseEvent* event) {
 void ControlSurface::invalidateArea(const GraphicControl* control, const QRect& area) {
     // The focus frame lies a pixel outside the box: a control that has it and changes its
     // box (a link whose text gets shorter, or goes) leaves no piece of the old frame behind.
-    update(control == m_focused ? focusFrameOf(area) : area);
+    if (control == m_focused)
+        update(frameRepaint(focusFrameOf(area), devicePixelRatioF()));
+    else
+        update(area);
     const qsizetype from = m_controls.indexOf(const_cast<GraphicControl*>(control));
     for (qsizetype i = from + 1; i < m_controls.size(); ++i)
         if (m_controls[i]->bounds().intersects(area))
@@ -167,14 +232,8 @@ void ControlSurface::paintEvent(QPaintEvent* event) {
         QPainter painter(this);
         const QRect area = event->rect();
         paintControls(painter, area, m_controls.size());
-        if (hasFocus() && m_focused) {
-            // Dots over white, seen on any background: the pictures are dark and light.
-            const QRect frame = focusFrameOf(*m_focused).adjusted(0, 0, -1, -1);
-            painter.setPen(QPen(Qt::white, 1));
-            painter.drawRect(frame);
-            painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-            painter.drawRect(frame);
-        }
+        if (hasFocus() && m_focused)
+            paintFocusFrame(painter, focusFrameOf(*m_focused), devicePixelRatioF());
     });
     // The first picture goes to the screen once this event is over; what was held back
     // follows right after it.
@@ -325,7 +384,7 @@ void ControlSurface::setFocusedControl(GraphicControl* control) {
 
 void ControlSurface::updateFocusFrame() {
     if (m_focused)
-        update(focusFrameOf(*m_focused));
+        update(frameRepaint(focusFrameOf(*m_focused), devicePixelRatioF()));
 }
 
 void ControlSurface::tellFocus() {
