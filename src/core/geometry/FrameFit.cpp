@@ -24,4 +24,49 @@ QPoint placeWithin(QPoint wanted, QSize size, const QMargins& frame, const QRect
     return centred + QPoint(frame.left(), frame.top());
 }
 
+namespace {
+
+// `wanted`, no larger than `area`, moved into it as little as it takes.
+QRect within(const QRect& wanted, const QRect& area) {
+    const QSize size = wanted.size().boundedTo(area.size());
+    const int left = std::clamp(wanted.left(), area.left(), area.right() + 1 - size.width());
+    const int top = std::clamp(wanted.top(), area.top(), area.bottom() + 1 - size.height());
+    return QRect(QPoint(left, top), size);
+}
+
+} // namespace
+
+QRect fitBeside(const QRect& wanted, const QRect& area, const QRect& inSight) {
+    if (area.isEmpty())
+        return wanted;
+    const QRect fitted = within(wanted, area);
+    const QRect seen = inSight.intersected(area);
+    if (seen.isEmpty() || !fitted.intersects(seen))
+        return fitted;
+    // The parts of the area beside what must stay seen, each as wide or tall as the area.
+    const QRect beside[] = {
+        QRect(QPoint(area.left(), area.top()), QPoint(area.right(), seen.top() - 1)),
+        QRect(QPoint(area.left(), seen.bottom() + 1), QPoint(area.right(), area.bottom())),
+        QRect(QPoint(area.left(), area.top()), QPoint(seen.left() - 1, area.bottom())),
+        QRect(QPoint(seen.right() + 1, area.top()), QPoint(area.right(), area.bottom())),
+    };
+    QRect best;
+    qint64 bestKept = -1;
+    qint64 bestMoved = 0;
+    for (const QRect& part : beside) {
+        if (part.isEmpty())
+            continue;
+        const QRect box = within(fitted, part);
+        const qint64 kept = qint64(box.width()) * box.height();
+        const QPoint by = box.topLeft() - fitted.topLeft();
+        const qint64 moved = qint64(by.x()) * by.x() + qint64(by.y()) * by.y();
+        if (kept > bestKept || (kept == bestKept && moved < bestMoved)) {
+            best = box;
+            bestKept = kept;
+            bestMoved = moved;
+        }
+    }
+    return bestKept > 0 ? best : fitted;
+}
+
 } // namespace quarvel::frame

@@ -23,4 +23,13 @@ std::optional<QRect> insideOf(const QRect& outer, const QMargins& frame);
 // area's, so that its title bar and the buttons on it are on the screen.
 QPoint placeWithin(QPoint wanted, QSize size, const QMargins& frame, const QRect& area);
 
+// The outer box, frame included, for a window that wants `wanted` and must lie within `area`
+// (a work area) and leave `inSight` (a piece of another window that must stay seen and
+// reachable: the strip's title strip with its menu button) uncovered. Where `wanted` does,
+// `wanted`. Else it keeps as much of its size as it can: no larger than the area, and beside
+// `inSight` (above, below, left or right of it within the area) where it would cover it,
+// on the side that leaves it the most, each time moved no further from `wanted` than it
+// must. An empty `inSight`, or one outside the area, asks nothing.
+QRect fitBeside(const QRect& wanted, const QRect& area, const QRect& inSight);
+
 } // namespace quarvel::frame

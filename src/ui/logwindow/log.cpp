@@ -15,6 +15,7 @@
 #include "geometry/FrameFit.h"
 #include "log/LogTime.h"
 #include "platform/WindowFrame.h"
+#include "platform/WindowState.h"
 
 TlogForm* logForm = nullptr;
 
@@ -63,7 +64,11 @@ void TlogForm::showEvent(QShowEvent* event) {
     // manager frames the window only after it is mapped, and the program is not told when
     // the frame is done, so the first showing looks for it a while and fits the inside to
     // it, and again if the window manager changes its frame soon after.
-    m_outerPlace = QRect(place, QSize(kWidth, kHeight));
+    // Where the screen is small for it (1280 x 800 at 200 %, say), it keeps to the work area and
+    // leaves what must stay in sight (the strip's title strip) uncovered, as large as it can.
+    m_outerPlace = quarvel::frame::fitBeside(QRect(place, QSize(kWidth, kHeight)),
+                                             quarvel::workAreas().primaryWorkArea,
+                                             keepInSight ? keepInSight() : QRect());
     setGeometry(m_outerPlace);
     m_frameChecks = 0;
     m_fittedFrame.reset();

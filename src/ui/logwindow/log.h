@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "LogView.h"
@@ -19,6 +20,9 @@ public:
 
     // The text: every line added, held compactly, drawn where it is in view.
     quarvel::LogView* Memo1 = nullptr;
+    // What of another window must stay in sight when the window first shows, on the screen
+    // (the strip's title strip with its menu button); none where nothing is given.
+    std::function<QRect()> keepInSight;
 
     // Appends the current time in the user's long time format followed by `message` as the
     // new last line. A caret resting at the end goes after it; what the reader set (a caret

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QSessionManager>
 
+#include <algorithm>
+
 #include "Unit1.h"
 #include "application/Application.h"
 #include "controls/Fonts.h"
@@ -26,7 +28,16 @@ template <typename Window> Windows::Owned<Window>::~Owned() {
 
 Windows::Windows(TickerDependencies dependencies)
     : m_ticker(TickerForm, std::make_unique<TTickerForm>(std::move(dependencies))),
-      m_settings(Form1, std::make_unique<TForm1>()), m_log(logForm, std::make_unique<TlogForm>()) {}
+      m_settings(Form1, std::make_unique<TForm1>()), m_log(logForm, std::make_unique<TlogForm>()) {
+    // The Log window, shown from the strip's menu, leaves the strip's title strip in sight.
+    const TTickerForm* strip = m_ticker.window.get();
+    m_log.window->keepInSight = [strip] {
+        if (!strip->isVisible())
+            return QRect();
+        return QRect(strip->geometry().topLeft(),
+                     QSize(strip->width(), std::min(strip->height(), strip->Image1->height())));
+    };
+}
 
 Windows::~Windows() = default;
 

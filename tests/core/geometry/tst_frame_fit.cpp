@@ -74,6 +74,56 @@ private slots:
                                              QMargins(8, 40, 8, 8), area),
                  place);
     }
+
+    // The Log window's outer box, 504 x 423 centred on the screen, fitted into the work area
+    // and beside the strip's title strip, which stays in sight.
+    void keepsWithinTheAreaAndBesideWhatStaysInSight_data() {
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QRect>("inSight");
+        QTest::addColumn<QRect>("box");
+        const QRect log1024(260, 172, 504, 423);
+        QTest::newRow("1024 x 768, the strip docked: where it is wanted")
+            << log1024 << QRect(0, 0, 1024, 768) << QRect(808, 728, 216, 40) << log1024;
+        QTest::newRow("the strip moved beside it: where it is wanted")
+            << log1024 << QRect(0, 0, 1024, 768) << QRect(764, 300, 216, 41) << log1024;
+        QTest::newRow("nothing to keep in sight")
+            << log1024 << QRect(0, 0, 1024, 768) << QRect() << log1024;
+        QTest::newRow("a taskbar below: moved up into the work area")
+            << QRect(260, 172, 504, 423) << QRect(0, 0, 1024, 568) << QRect()
+            << QRect(260, 145, 504, 423);
+        // 1280 x 800 at 200 %: 640 x 400, the window taller than the screen.
+        QTest::newRow("200 %, no strip: as tall as the work area")
+            << QRect(68, 0, 504, 423) << QRect(0, 0, 640, 400) << QRect() << QRect(68, 0, 504, 400);
+        QTest::newRow("200 %, the strip docked: above its title strip")
+            << QRect(68, 0, 504, 423) << QRect(0, 0, 640, 400) << QRect(424, 360, 216, 40)
+            << QRect(68, 0, 504, 360);
+        QTest::newRow("200 %, a taskbar: above the title strip, in the work area")
+            << QRect(68, 0, 504, 423) << QRect(0, 0, 640, 385) << QRect(424, 345, 216, 40)
+            << QRect(68, 0, 504, 345);
+        QTest::newRow("200 %, the full view on the area's top: below its title strip")
+            << QRect(68, 0, 504, 423) << QRect(0, 0, 640, 385) << QRect(424, 0, 216, 41)
+            << QRect(68, 41, 504, 344);
+        QTest::newRow("a narrow strip left of the middle: beside it, on the wider side")
+            << QRect(100, 100, 300, 200) << QRect(0, 0, 800, 600) << QRect(150, 0, 40, 600)
+            << QRect(190, 100, 300, 200);
+        QTest::newRow("no room beside it: where it fits in the area")
+            << QRect(0, 0, 300, 200) << QRect(0, 0, 300, 200) << QRect(0, 0, 300, 200)
+            << QRect(0, 0, 300, 200);
+        QTest::newRow("what stays in sight is off the area: asks nothing")
+            << log1024 << QRect(0, 0, 1024, 768) << QRect(1100, 100, 216, 40) << log1024;
+    }
+    void keepsWithinTheAreaAndBesideWhatStaysInSight() {
+        QFETCH(QRect, wanted);
+        QFETCH(QRect, area);
+        QFETCH(QRect, inSight);
+        QFETCH(QRect, box);
+        const QRect fitted = quarvel::frame::fitBeside(wanted, area, inSight);
+        QCOMPARE(fitted, box);
+        QVERIFY(area.contains(fitted));
+        QVERIFY(!fitted.intersects(inSight) || inSight.intersected(area).isEmpty() ||
+                fitted == area);
+    }
 };
 
 QUARVEL_TEST_MAIN(TestFrameFit)
