@@ -162,6 +162,17 @@ arrived() {
     echo "# Orca said: $(spoken_since "$2")"
     check "$1, the window is never given the focus" "0" "$(frame_focused)"
 }
+# said_more_after MARK TEXT: whether Orca, having said TEXT after MARK, goes on to say more within
+# two seconds (it speaks what an event tells at once, or not at all).
+said_more_after() {
+    local at
+    for _ in $(seq 20); do
+        at=$(spoken | tail -n +"$(($1 + 1))" | grep -n -F -- "$2" | head -n 1 | cut -d: -f1)
+        [ -n "$at" ] && [ "$(said_count)" -gt "$(($1 + at))" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 # menu_to ITEM: moves down the open menu until Orca reads ITEM (the menu may open with its
 # first item selected, or with none).
 menu_to() {
@@ -233,6 +244,7 @@ press KP_Subtract >/dev/null
 
 # --- the full view, from the menu ---------------------------------------------------------------------
 # The menu opens on its first item, and Orca says it.
+opened=$(said_count)
 said=$(press shift+F10)
 wait_for menu_open
 check "Shift+F10 opens the menu" "yes" "$(menu_open && echo yes || echo no)"
@@ -242,6 +254,14 @@ if ! menu_open; then
 else
     check "Orca reads the menu's first item as the menu opens" "yes" \
         "$(grep -q -F 'Full View' <<<"$said" && echo yes || echo "no, it said: $(paste -sd'|' <<<"$said")")"
+    # And nothing after it: the menu is heard as open, on its first item, and the keyboard is
+    # not heard leaving it for the window.
+    check "Orca says nothing after the menu's first item" "no" \
+        "$(said_more_after "$opened" 'Full View' && echo "yes: $(spoken_since "$opened")" || echo no)"
+    said=$(press KP_Enter | paste -sd' ')
+    check "Orca's where am I with the menu open names its item" "yes" \
+        "$(grep -q -F 'Full View' <<<"$said" && ! grep -q -F 'frame' <<<"$said" && echo yes ||
+            echo "no, it said: $said")"
     mark=$(said_count)
     xdotool key Return
     wait_for menu_closed

@@ -1,6 +1,7 @@
 #include "ControlSurface.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -37,15 +38,31 @@ QAccessibleInterface* accessibleSurface(const QString&, QObject* object) {
 // again and give it to the window, and a screen reader would say the window and not the
 // control (nor where the reader is when asked). So while a control of the surface has the
 // keyboard, Qt's focus event for the surface itself is held back, and the control's stands.
+// And while a popup of the program (the strip's menu) holds the keyboard, the display server
+// hands the input focus back to the surface's window under the popup's grab; Qt tells that
+// as the window becoming active (AT-SPI window:activate), and a screen reader leaves the
+// menu's item for the window, as if the menu had closed. The window was active all along:
+// that event is held back too.
 // Every other event goes on to the handler installed before this one (a test's), or, where
 // there is none, to the platform's bridge, as without a handler.
 QAccessible::UpdateHandler nextHandler = nullptr;
+
+// Whether `event` tells that a surface's window became active, or no longer is.
+bool surfaceActivation(QAccessibleEvent* event) {
+    if (event->type() != QAccessible::StateChanged ||
+        !static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().active)
+        return false;
+    const QAccessibleInterface* changed = event->accessibleInterface();
+    return changed && qobject_cast<const ControlSurface*>(changed->object());
+}
 
 void passOnAccessibilityUpdate(QAccessibleEvent* event) {
     if (event->type() == QAccessible::Focus)
         if (const auto* surface = qobject_cast<const ControlSurface*>(event->object()))
             if (surface->hasFocus() && surface->focusedControl())
                 return;
+    if (QApplication::activePopupWidget() && surfaceActivation(event))
+        return;
     if (nextHandler) {
         nextHandler(event);
         return;
