@@ -262,7 +262,10 @@ private slots:
             paragraph.layout.draw(
                 &painter, QPointF(fits ? box.left() : box.right() + 1 - paragraph.width, 0));
         }
-        QCOMPARE(pricedRow(text, QStringLiteral("6.15")), expected);
+        // Left of the price's box: the price is drawn after the line, over its last column.
+        const QRect beforePrice(0, 0, box.right(), box.height());
+        QCOMPARE(pricedRow(text, QStringLiteral("6.15")).copy(beforePrice),
+                 expected.copy(beforePrice));
     }
 
     // The scrolling line is one paragraph, its bold and regular parts included: a
