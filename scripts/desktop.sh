@@ -23,11 +23,13 @@ stop_all() {
     pids=()
 }
 
-# Waits up to ~10 s for COMMAND to succeed, and gives up early once process PID has ended.
+# Waits up to ~60 s for COMMAND to succeed, and gives up early once process PID has ended:
+# a server that starts while many others start (X servers wait for each other's lock files,
+# seconds at a time) is given long, one that has failed is not waited for.
 wait_while_running() { # wait_while_running PID COMMAND...
     local pid=$1
     shift
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         "$@" && return 0
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1

@@ -9,7 +9,7 @@ start_display() { # start_display SIZE
     rm -f "$here/display"
     Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$here/display" >/dev/null 2>&1 &
     pids+=($!)
-    wait_for test -s "$here/display" || bail "Xvfb did not start"
+    wait_while_running "${pids[-1]}" test -s "$here/display" || bail "Xvfb did not start"
     export DISPLAY=":$(head -n 1 "$here/display")"
 }
 

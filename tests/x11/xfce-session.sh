@@ -49,7 +49,7 @@ settings="$XDG_DATA_HOME/Quarvel/ticker.ini"
 display_file=$(mktemp)
 setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
 pids+=($!)
-wait_for test -s "$display_file" || bail "Xvfb did not start"
+wait_while_running "${pids[-1]}" test -s "$display_file" || bail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$display_file")"
 rm -f "$display_file"
 
