@@ -43,8 +43,7 @@ build=${QUARVEL_PACKAGE_BUILD:-$root/build-package}
 mkdir -p "$build"
 address=(-UQUARVEL_INFO_URL) # an earlier --url must not stay in the build's cache
 [ -n "$url" ] && address=(-DQUARVEL_INFO_URL="$url")
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUARVEL_TESTS=OFF \
-    -DCMAKE_INSTALL_PREFIX=/usr "${address[@]}" \
+cmake --preset package -S "$root" -B "$build" "${address[@]}" \
     -DCMAKE_CXX_FLAGS="$cppflags $cxxflags" -DCMAKE_C_FLAGS="$cppflags $cflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >"$build/package-configure.log" 2>&1 ||
     { cat "$build/package-configure.log" >&2; exit 1; }

@@ -16,34 +16,29 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${QUARVEL_TEST_JOBS:-$(nproc)}
 "$root/scripts/install-deps.sh" --tests
 
+# Each build is one of the tree's CMake presets (CMakePresets.json), so that the same builds
+# and lanes can be made by hand: cmake --preset sanitize, ctest --preset fast ...
+cd "$root"
+
 echo "== normal build"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_WERROR=ON
-cmake --build "$root/build"
-(cd "$root/build" && ctest -j "$jobs" --output-on-failure --timeout 600)
+cmake --preset normal
+cmake --build --preset normal
+ctest --preset normal -j "$jobs"
 
 echo "== Debian 13: the normal build"
 debian13=(bash "$root/scripts/in-debian.sh" 13)
-"${debian13[@]}" cmake -S "$root" -B "$root/build-debian13/build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_WERROR=ON
-"${debian13[@]}" cmake --build "$root/build-debian13/build"
-(cd "$root/build-debian13/build" &&
-    "${debian13[@]}" ctest -j "$jobs" --output-on-failure --timeout 600)
+"${debian13[@]}" cmake --preset debian13
+"${debian13[@]}" cmake --build --preset debian13
+"${debian13[@]}" ctest --preset debian13 -j "$jobs"
 echo "== Debian 13: the package"
 QUARVEL_PACKAGE_BUILD="$root/build-debian13/package" "${debian13[@]}" "$root/scripts/check-package.sh"
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON
-cmake --build "$root/build-asan"
-(cd "$root/build-asan" &&
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0" \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    QUARVEL_SOAK_SECONDS=20 \
-    ctest -j "$jobs" --output-on-failure --timeout 900)
+cmake --preset sanitize
+cmake --build --preset sanitize
+ctest --preset sanitize -j "$jobs"
 
 echo "== fuzzing"
-cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARVEL_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DQUARVEL_FUZZ_SECONDS="${QUARVEL_FUZZ_SECONDS:-60}"
-cmake --build "$root/build-fuzz"
-(cd "$root/build-fuzz" && ctest -j "$jobs" --output-on-failure --timeout 900)
+cmake --preset fuzz -DQUARVEL_FUZZ_SECONDS="${QUARVEL_FUZZ_SECONDS:-60}"
+cmake --build --preset fuzz
+ctest --preset fuzz -j "$jobs"
