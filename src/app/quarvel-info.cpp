@@ -288,6 +288,13 @@ QString hintFor(const quarvel::http::Result& result) {
     case Outcome::ProxyFailed:
         return QStringLiteral("Check the proxy named above (its address, and the user name and "
                               "password in it), or ask the network's administrator.");
+    case Outcome::NoBody:
+        if (!result.proxy.direct())
+            return QStringLiteral("The answer came through the proxy named above, without the "
+                                  "file: ask the network's administrator about the proxy (its "
+                                  "cache?), or the info file's publisher.");
+        return QStringLiteral("The server answered, but not with the info file: ask its "
+                              "publisher.");
     case Outcome::LookupFailed:
     case Outcome::ConnectionRefused:
     case Outcome::ConnectionFailed:

@@ -377,6 +377,16 @@ void HttpClient::headerComplete() {
         return finish(Outcome::HttpError,
                       text(Reason::HttpStatusThroughProxy).arg(answer, proxyText()));
     }
+    // RFC 9112, 6.3: whatever its header says of a body, such an answer has none; a server
+    // that keeps the connection open would otherwise be waited for until the idle limit.
+    if (ResponseReader::bodiless(m_result.status)) {
+        const QString phrase = QString::fromLatin1(m_result.reason);
+        if (m_proxy.direct())
+            return finish(Outcome::NoBody, text(Reason::NoBody).arg(m_result.status).arg(phrase));
+        return finish(
+            Outcome::NoBody,
+            text(Reason::NoBodyThroughProxy).arg(m_result.status).arg(phrase, proxyText()));
+    }
     if (m_reader->contentLength() == 0)
         return finish(Outcome::Success, {});
     m_inBody = true;

@@ -37,6 +37,7 @@ enum class Outcome {
     BrokenBody,  // the body ended before its Content-Length or its last chunk
     WriteFailed, // the body could not be stored
     ProxyFailed, // the proxy could not be reached, asked for credentials or refused the way
+    NoBody,      // an answer that has no body by its status (204, 304): no file came
 };
 
 struct Result {
@@ -75,8 +76,11 @@ struct Result {
 // the chunks' bytes, never their framing, and a body whose framing breaks fails. A server
 // that keeps the connection open once Content-Length bytes have come ends the request as a
 // success when it has been quiet for quietAfterBodyMs. Status 400 and above is an error,
-// read no further than the header. Every request ends: the lookup and connection, the time
-// without any data and the whole request are bounded.
+// read no further than the header. An answer that has no body by its status (204 No
+// Content, 304 Not Modified; RFC 9112, 6.3) ends at its header, whatever it says of a body,
+// and brings no file (Outcome::NoBody); interim answers (1xx) before the final one are read
+// and dropped. Every request ends: the lookup and connection, the time without any data and
+// the whole request are bounded.
 //
 // Each connection (the first and every relocation's) takes its route from `proxyRules`.
 // Direct, the bytes are the ones above. Through an HTTP proxy, plain http sends the same

@@ -162,6 +162,14 @@ QString ResponseReader::proxyError() const {
 }
 
 void ResponseReader::headerEnded() {
+    if (m_status >= 100 && m_status <= 199) {
+        if (m_status == 101)
+            return fail(reasons::text(reasons::Reason::SwitchedProtocols)
+                            .arg(QString::fromLatin1(m_reason)));
+        // An interim answer: what it said is no part of the final one, which follows.
+        *this = ResponseReader();
+        return;
+    }
     if (m_transferEncoding) {
         QList<QByteArray> codings;
         for (const QByteArray& coding : m_transferEncoding->split(','))

@@ -17,6 +17,10 @@ namespace quarvel::http {
 //   around the value are dropped; only Location, Content-Length, Transfer-Encoding and the
 //   two ways a proxy marks an error of its own (Proxy-Status, X-Squid-Error) are kept;
 // - the empty line ends the header; what follows is body.
+// An interim answer (1xx: 100 Continue, 103 Early Hints, ...) is no answer to the request:
+// it is read and dropped, and the next status line begins the answer (RFC 9110, 15.2: a
+// client reads any number of them before the final one). 101 Switching Protocols, which
+// this request never asks for, fails the response.
 // A server should not send a transfer coding to an HTTP/1.0 request, but some do: a
 // Transfer-Encoding of "chunked" alone makes the body chunked (see ChunkedDecoder) and
 // overrides Content-Length; any other coding fails the response, since its bytes are not
@@ -47,6 +51,9 @@ public:
     // member of Proxy-Status (RFC 9209) with an "error" parameter, as "error: details"
     // when it has details, else X-Squid-Error's value.
     QString proxyError() const;
+    // Whether an answer with this status has no body, whatever its header says (RFC 9112,
+    // 6.3: 204 No Content, 304 Not Modified).
+    static bool bodiless(int status) { return status == 204 || status == 304; }
 
 private:
     void line(QByteArray text);

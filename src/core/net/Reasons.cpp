@@ -51,6 +51,10 @@ constexpr std::array kReasons{
     Entry{R::TunnelClosed, "%1 closed the connection instead of answering CONNECT", {"PROXY"}},
     Entry{R::HttpStatus, "HTTP %1 %2", {"CODE", "PHRASE"}},
     Entry{R::HttpStatusThroughProxy, "%1, through %2", {"HTTP CODE PHRASE", "PROXY"}},
+    Entry{R::NoBody, "the server answered HTTP %1 %2: such an answer has no body, so no file "
+                     "came", {"CODE", "PHRASE"}},
+    Entry{R::NoBodyThroughProxy, "the server answered HTTP %1 %2 through %3: such an answer has "
+                                 "no body, so no file came", {"CODE", "PHRASE", "PROXY"}},
     Entry{R::UnauthorizedThroughProxy, "%1, through %2: the proxy may not have accepted the user "
                                        "name and password in its address",
           {"HTTP 401 PHRASE", "PROXY"}},
@@ -61,6 +65,8 @@ constexpr std::array kReasons{
     Entry{R::BadStatusCode, "the status code is not a number from 100 to 599", {}},
     Entry{R::HeaderLineTooLong, "a header line is longer than 8192 bytes", {}},
     Entry{R::BadContentLength, "the Content-Length is not a number of bytes", {}},
+    Entry{R::SwitchedProtocols, "the server switched to another protocol (HTTP 101 %1), which "
+                                "this request did not ask for", {"PHRASE"}},
     Entry{R::UnknownTransferCoding, "the server sent the body in a transfer coding that is not "
                                     "read here (%1), not as the file itself", {"CODING"}},
     Entry{R::ClosedBeforeHeader, "the connection closed before the header was complete", {}},

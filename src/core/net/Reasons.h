@@ -47,6 +47,8 @@ enum class Reason {
     // The answer.
     HttpStatus,
     HttpStatusThroughProxy,
+    NoBody,
+    NoBodyThroughProxy,
     UnauthorizedThroughProxy,
     TooManyRelocations,
     RelocationRefused,
@@ -55,6 +57,7 @@ enum class Reason {
     BadStatusCode,
     HeaderLineTooLong,
     BadContentLength,
+    SwitchedProtocols,
     UnknownTransferCoding,
     ClosedBeforeHeader,
     BodyBrokeOff,

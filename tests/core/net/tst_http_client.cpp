@@ -223,6 +223,56 @@ private slots:
             << QList<Reply>{{"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
                              "1\r\nx\r\n0\r\n\r\n"}}
             << int(Outcome::BadResponse) << kPrevious << once;
+
+        // RFC 9112, 6.3: 204 and 304 have no body, whatever the header says; the server may
+        // keep the connection open. Nothing came, so the file stays as it was.
+        QTest::newRow("304 on a connection kept open: ends at its header, file kept")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.1 304 Not Modified\r\nETag: \"1\"\r\n\r\n", open}}
+            << int(Outcome::NoBody) << kPrevious << once;
+        QTest::newRow("304 with a Content-Length, kept open")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.1 304 Not Modified\r\nContent-Length: 20\r\n\r\n", open}}
+            << int(Outcome::NoBody) << kPrevious << once;
+        QTest::newRow("204 with a Content-Length and bytes after it: no body")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.0 204 No Content\r\nContent-Length: 18\r\n\r\n"
+                             "[Main]\r\nContent1=x",
+                             open}}
+            << int(Outcome::NoBody) << kPrevious << once;
+        QTest::newRow("204 chunked, closed: no body")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n"}}
+            << int(Outcome::NoBody) << kPrevious << once;
+        // RFC 9110, 15.2: any number of interim answers may come before the final one.
+        QTest::newRow("100 Continue, then the answer")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.0 200 OK\r\n\r\nbody"}}
+            << int(Outcome::Success) << QByteArray("body") << once;
+        QTest::newRow("two interim answers in parts, then the answer, kept open")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\n"
+                             "Link: </a.css>; rel=preload\r\n\r\n"
+                             "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody",
+                             open, 30, 50}}
+            << int(Outcome::Success) << QByteArray("body") << once;
+        QTest::newRow("an interim answer's header is not the answer's")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.1 103 Early Hints\r\nLocation: /elsewhere\r\n"
+                             "Content-Length: 0\r\n\r\nHTTP/1.0 200 OK\r\n\r\nkept"}}
+            << int(Outcome::Success) << QByteArray("kept") << once;
+        QTest::newRow("an interim answer, then 304 kept open")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 304 Not Modified\r\n\r\n",
+                             open}}
+            << int(Outcome::NoBody) << kPrevious << once;
+        QTest::newRow("only an interim answer, then closed")
+            << "/info.txt" << QList<Reply>{{"HTTP/1.1 100 Continue\r\n\r\n"}}
+            << int(Outcome::ConnectionFailed) << kPrevious << once;
+        QTest::newRow("101 Switching Protocols: not asked for, failed")
+            << "/info.txt"
+            << QList<Reply>{{"HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\n\r\nxx", open}}
+            << int(Outcome::BadResponse) << kPrevious << once;
         QTest::newRow("relocation to https on a plain server")
             << "/info.txt"
             << QList<Reply>{relocate("https://127.0.0.1:{PORT}/secure.txt"), ok("plain")}
@@ -258,6 +308,35 @@ private slots:
         QCOMPARE(lines, requested);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"info.txt"}); // no leftovers
         QVERIFY(!client.isBusy());
+    }
+
+    // An answer without a body says what it was, makes no file where there was none, and
+    // ends at once rather than when the connection has been quiet for the idle limit.
+    void anAnswerWithoutABodySaysWhatItWas_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("304") << QByteArray("HTTP/1.1 304 Not Modified\r\n\r\n")
+                             << "the server answered HTTP 304 Not Modified: such an answer has "
+                                "no body, so no file came";
+        QTest::newRow("204") << QByteArray("HTTP/1.0 204 No Content\r\nContent-Length: 5\r\n\r\n")
+                             << "the server answered HTTP 204 No Content: such an answer has no "
+                                "body, so no file came";
+    }
+    void anAnswerWithoutABodySaysWhatItWas() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        ScriptedServer server({{answer, Reply::End::StaySilent}});
+        QTemporaryDir dir;
+        const QString file = dir.filePath("info.txt");
+        HttpClient client;
+        client.limits.idleMs = 10000;
+        client.limits.totalMs = 6000; // strikes first if the header does not end the request
+        const quarvel::DownloadResult result = quarvel::downloadFile(client, server.url(), file);
+        QCOMPARE(result.outcome, Outcome::NoBody);
+        QCOMPARE(result.message, message);
+        QCOMPARE(result.stored, quarvel::Stored::Nothing);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     }
 
     void refusedConnectionAndBadAddress() {

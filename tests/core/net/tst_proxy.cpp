@@ -404,6 +404,20 @@ private slots:
             << QByteArray("http_proxy") << QByteArray("http://{PROXY}") << info
             << QList<Reply>{{"", Reply::End::StaySilent}} << int(Outcome::TimedOut)
             << QList<QByteArray>{absolute + "\r\n"} << "waiting for data";
+        QTest::newRow("http: 304 through the proxy, kept open: no body")
+            << QByteArray("http_proxy") << QByteArray("http://{PROXY}") << info
+            << QList<Reply>{{"HTTP/1.1 304 Not Modified\r\nVia: 1.1 office\r\n\r\n",
+                             Reply::End::StaySilent}}
+            << int(Outcome::NoBody) << QList<QByteArray>{absolute + "\r\n"}
+            << "the server answered HTTP 304 Not Modified through the proxy 127.0.0.1:";
+        QTest::newRow("https: interim answers to CONNECT, then the tunnel")
+            << QByteArray("https_proxy") << QByteArray("http://{PROXY}")
+            << "https://info.quarvel.test/info.txt"
+            << QList<Reply>{{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 Connection established"
+                             "\r\n\r\n",
+                             Reply::End::StaySilent}}
+            << int(Outcome::ProxyFailed) << QList<QByteArray>{tunnel + "\r\n"}
+            << "timed out after 1 s connecting through the proxy 127.0.0.1:";
         QTest::newRow("a SOCKS proxy fails the check before any connection")
             << QByteArray("http_proxy") << QByteArray("socks5h://{PROXY}") << info
             << QList<Reply>{ok("x")} << int(Outcome::ProxyFailed) << QList<QByteArray>{}
