@@ -286,6 +286,12 @@ QString hintFor(const quarvel::http::Result& result) {
     using quarvel::http::Outcome;
     switch (result.outcome) {
     case Outcome::ProxyFailed:
+        // A sign-in that no user name and password can give.
+        if (!result.proxySignIns.isEmpty() && !result.proxySignIns.contains(QLatin1String("Basic")))
+            return QStringLiteral("Ask the network's administrator for a proxy address that takes "
+                                  "a user name and password, or run a helper proxy on this "
+                                  "machine that signs in to this one (cntlm, say) and set "
+                                  "http_proxy (and https_proxy) to it.");
         return QStringLiteral("Check the proxy named above (its address, and the user name and "
                               "password in it), or ask the network's administrator.");
     case Outcome::NoBody:

@@ -2,8 +2,9 @@
 # Debian's squid, with its stock access rules, between quarvel-info (the ticker's own client)
 # and an info server on this machine, named by a host name that is not "localhost" so that
 # the proxy is really used. Cases: http_proxy, HTTP_PROXY, no_proxy naming the server, no
-# variable, Basic credentials, a 407, an error status of the server, a server squid cannot
-# reach, https through CONNECT with a local CA, a dead proxy.
+# variable, Basic credentials, a 407, a 407 that offers only NTLM and Negotiate, an error
+# status of the server, a server squid cannot reach, https through CONNECT with a local CA, a
+# dead proxy.
 #   squid.sh QUARVEL_INFO
 set -euo pipefail
 info_bin=$1
@@ -24,6 +25,7 @@ web_port=$(free_port)
 tls_port=$(free_port)
 squid_port=$(free_port)
 auth_port=$(free_port)
+ntlm_port=$(free_port) # offers only NTLM and Negotiate
 dead_port=$(free_port) # nothing listens there
 
 # The info file, and a server for it over http and https that stops by itself.
@@ -65,15 +67,24 @@ python3 "$tmp/server.py" "$tmp/www" "$web_port" "$tls_port" "$tmp/server.pem" "$
 pids+=($!)
 
 # squid: the stock configuration, listening on 127.0.0.1 only, with its files here. Added
-# are a second port that asks for Basic credentials, and the test's https port among the
-# ports CONNECT may reach (the stock rules allow only 443).
+# are a second port that asks for Basic credentials, a third that offers only NTLM and
+# Negotiate (a Windows domain's sign-ins: squid's fake NTLM helper, and a Negotiate helper
+# that turns every sign-in away), and the test's https port among the ports CONNECT may
+# reach (the stock rules allow only 443).
 mkdir -p "$tmp/squid"
 openssl passwd -1 -salt quarvel 'p@ss word' | sed 's/^/reader:/' >"$tmp/squid/passwd"
+printf '#!/bin/sh\nwhile read -r line; do echo "BH no Kerberos here"; done\n' >"$tmp/squid/negotiate"
+chmod 755 "$tmp/squid/negotiate"
 chown -R proxy:proxy "$tmp/squid"
-sed -e "s/^http_port 3128\$/http_port 127.0.0.1:$squid_port\nhttp_port 127.0.0.1:$auth_port name=authport/" \
+auth="auth_param basic program /usr/lib/squid/basic_ncsa_auth $tmp/squid/passwd\nauth_param basic realm quarvel test"
+auth="$auth\nauth_param ntlm program /usr/lib/squid/ntlm_fake_auth\nauth_param negotiate program $tmp/squid/negotiate"
+auth="$auth\nacl authport myportname authport\nacl ntlmport myportname ntlmport"
+auth="$auth\nauth_schemes ntlm,negotiate ntlmport\nauth_schemes basic all"
+auth="$auth\nacl authenticated proxy_auth REQUIRED\nhttp_access deny authport !authenticated\nhttp_access deny ntlmport !authenticated"
+sed -e "s/^http_port 3128\$/http_port 127.0.0.1:$squid_port\nhttp_port 127.0.0.1:$auth_port name=authport\nhttp_port 127.0.0.1:$ntlm_port name=ntlmport/" \
     -e "s|^coredump_dir .*|coredump_dir $tmp/squid|" \
     -e "s|^acl SSL_ports port 443\$|acl SSL_ports port 443\nacl SSL_ports port $tls_port|" \
-    -e "s|^http_access allow localhost\$|auth_param basic program /usr/lib/squid/basic_ncsa_auth $tmp/squid/passwd\nauth_param basic realm quarvel test\nacl authport myportname authport\nacl authenticated proxy_auth REQUIRED\nhttp_access deny authport !authenticated\nhttp_access allow localhost|" \
+    -e "s|^http_access allow localhost\$|$auth\nhttp_access allow localhost|" \
     /etc/squid/squid.conf >"$tmp/squid.conf"
 cat >>"$tmp/squid.conf" <<CONF
 pid_filename $tmp/squid/squid.pid
@@ -94,6 +105,7 @@ wait_for_port "$web_port"
 wait_for_port "$tls_port"
 wait_for_port "$squid_port"
 wait_for_port "$auth_port"
+wait_for_port "$ntlm_port"
 
 seen_by_squid() { # a pattern that must (or, with "!", must not) be in squid's access log
     for _ in $(seq 1 50); do
@@ -153,6 +165,19 @@ echo "407 with wrong credentials"
 fetch "http://$host:$web_port/info.txt?case=wrong" http_proxy=http://reader:nope@127.0.0.1:$auth_port
 grep -qF "did not accept the user name and password" "$tmp/out" || fail "wrong credentials: the reason"
 grep -q "nope" "$tmp/out" && fail "the password was shown"
+
+echo "407 from a proxy that signs in only with NTLM or Negotiate: what to do instead"
+fetch "http://$host:$web_port/info.txt?case=ntlm" http_proxy=http://127.0.0.1:$ntlm_port
+[ "$code" -eq 1 ] || fail "NTLM: exit code $code"
+grep -qF "the proxy 127.0.0.1:$ntlm_port (from http_proxy) asks for a sign-in this program does not speak (NTLM, Negotiate; HTTP 407 Proxy Authentication Required): it signs in to a proxy only with a user name and password (Basic); name a proxy that takes those, or run a helper proxy on this machine that signs in for it (cntlm, say) and name that one" "$tmp/out" ||
+    fail "NTLM: the reason"
+grep -qF "user name and password in its address" "$tmp/out" && fail "NTLM: asks for credentials"
+[ ! -e "$tmp/got.txt" ] || fail "NTLM: a file was made"
+
+echo "the same to CONNECT"
+fetch "https://$host:$tls_port/info.txt?case=ntlm-connect" https_proxy=http://127.0.0.1:$ntlm_port
+grep -qF "the proxy 127.0.0.1:$ntlm_port (from https_proxy) asks for a sign-in this program does not speak (NTLM, Negotiate;" "$tmp/out" ||
+    fail "NTLM to CONNECT: the reason"
 
 echo "a dead proxy: the check fails, no direct try"
 fetch "http://$host:$web_port/info.txt?case=dead" http_proxy=http://127.0.0.1:$dead_port

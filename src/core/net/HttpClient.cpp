@@ -303,7 +303,16 @@ QString HttpClient::proxysOwnError(int status, const QString& answer) const {
     return text(Reason::ProxyCouldNotReach).arg(proxyText(), hostAndPort(m_url), why);
 }
 
-QString HttpClient::proxyAuthenticationFailure(const QString& answer) const {
+QString HttpClient::proxyAuthenticationFailure(const QString& answer) {
+    const QStringList offered = m_reader->proxyAuthSchemes();
+    m_result.proxySignIns = offered;
+    // Only Basic is spoken here. A proxy that offers nothing else but NTLM, Negotiate (a
+    // Windows domain's sign-in) or the like cannot be signed in to, whatever address and
+    // credentials are given: that, and the ways around it, is what the reader needs.
+    if (!offered.isEmpty() && !offered.contains(QLatin1String("Basic")))
+        return text(m_proxy.authorization.isEmpty() ? Reason::ProxySignInUnspoken
+                                                    : Reason::ProxySignInUnspokenCredentials)
+            .arg(proxyText(), offered.join(QStringLiteral(", ")), answer);
     if (m_proxy.authorization.isEmpty())
         return text(Reason::ProxyWantsCredentials).arg(proxyText(), answer);
     return text(Reason::ProxyRejectedCredentials).arg(proxyText(), answer);

@@ -51,6 +51,8 @@ struct Result {
     // Why each way of the desktop's proxy list before `proxy` could not be reached, for the
     // last connection; empty when its first way was taken.
     QStringList passedOver;
+    // The ways a proxy offered to sign in when it asked for it (407): Basic, NTLM, ...
+    QStringList proxySignIns;
     QString message; // what happened, in plain words
 
     bool ok() const { return outcome == Outcome::Success; }
@@ -159,7 +161,9 @@ private:
     void onEncrypted();
     QByteArray header(const QByteArray& target) const;
     QString proxyText() const;
-    QString proxyAuthenticationFailure(const QString& answer) const;
+    // The sentence for a 407 (`answer` in words) by the ways the proxy offers to sign in;
+    // notes them in the result.
+    QString proxyAuthenticationFailure(const QString& answer);
     // The line for an error status `status` (`answer` in words) that the proxy gave itself,
     // or an empty string when it may be the server's: one the proxy marks as its own, or a
     // gateway's 502 or 504. A refusal (4xx) says the proxy refused the request; 5xx that it

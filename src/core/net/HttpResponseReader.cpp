@@ -92,6 +92,8 @@ void ResponseReader::line(QByteArray text) {
         m_proxyStatus += (m_proxyStatus.isEmpty() ? "" : ",") + value;
     } else if (name.compare("X-Squid-Error", Qt::CaseInsensitive) == 0) {
         m_squidError = value;
+    } else if (name.compare("Proxy-Authenticate", Qt::CaseInsensitive) == 0) {
+        m_proxyAuthenticate.append(value);
     }
 }
 
@@ -159,6 +161,43 @@ QString ResponseReader::proxyError() const {
             return details.isEmpty() ? error : error + QStringLiteral(": ") + details;
     }
     return plainValue(m_squidError);
+}
+
+namespace {
+
+// RFC 9110, 5.6.2: the characters of a token.
+bool isTokenChar(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
+} // namespace
+
+QStringList ResponseReader::proxyAuthSchemes() const {
+    // Proxy-Authenticate = #challenge, challenge = auth-scheme [ 1*SP ( token68 /
+    // #auth-param ) ]: a list element that begins with a token not followed by "=" begins a
+    // challenge; one whose token is followed by "=" is a parameter of the challenge before.
+    QStringList schemes;
+    for (const QByteArray& value : m_proxyAuthenticate) {
+        for (const QByteArray& part : splitOutsideQuotes(value, ',')) {
+            const QByteArrayView element = trimmedBlanks(part);
+            qsizetype end = 0;
+            while (end < element.size() && isTokenChar(element[end]))
+                ++end;
+            if (end == 0)
+                continue;
+            const QByteArrayView rest = trimmedBlanks(element.sliced(end));
+            if (rest.startsWith('='))
+                continue; // an auth-param
+            QString scheme = QString::fromLatin1(element.first(end));
+            for (const char* known : {"Basic", "NTLM", "Negotiate", "Digest"})
+                if (scheme.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+                    scheme = QLatin1String(known);
+            if (!schemes.contains(scheme, Qt::CaseInsensitive))
+                schemes.append(scheme);
+        }
+    }
+    return schemes;
 }
 
 void ResponseReader::headerEnded() {

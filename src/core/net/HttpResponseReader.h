@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,8 +16,9 @@ namespace quarvel::http {
 // - the status line begins with "HTTP/1.0" or "HTTP/1.1"; the status code is the three
 //   digits at positions 10 to 12 (100 to 599), the reason phrase the rest from position 14;
 // - header lines are name, colon, value; names compare without regard to case, blanks
-//   around the value are dropped; only Location, Content-Length, Transfer-Encoding and the
-//   two ways a proxy marks an error of its own (Proxy-Status, X-Squid-Error) are kept;
+//   around the value are dropped; only Location, Content-Length, Transfer-Encoding, the
+//   two ways a proxy marks an error of its own (Proxy-Status, X-Squid-Error) and the ways a
+//   proxy offers to sign in (Proxy-Authenticate) are kept;
 // - the empty line ends the header; what follows is body.
 // An interim answer (1xx: 100 Continue, 103 Early Hints, ...) is no answer to the request:
 // it is read and dropped, and the next status line begins the answer (RFC 9110, 15.2: a
@@ -51,6 +54,10 @@ public:
     // member of Proxy-Status (RFC 9209) with an "error" parameter, as "error: details"
     // when it has details, else X-Squid-Error's value.
     QString proxyError() const;
+    // The schemes of the challenges in Proxy-Authenticate (RFC 9110, 11.6.1), in their
+    // order, over all such lines, each once: "Basic", "NTLM", "Negotiate", "Digest" in that
+    // spelling, whatever case they came in; other schemes as they came.
+    QStringList proxyAuthSchemes() const;
     // Whether an answer with this status has no body, whatever its header says (RFC 9112,
     // 6.3: 204 No Content, 304 Not Modified).
     static bool bodiless(int status) { return status == 204 || status == 304; }
@@ -71,6 +78,7 @@ private:
     std::optional<QByteArray> m_transferEncoding; // every such line's value, joined by ","
     QByteArray m_proxyStatus;                     // the same for Proxy-Status
     QByteArray m_squidError;
+    QList<QByteArray> m_proxyAuthenticate; // each such line's value
     bool m_chunked = false;
 };
 

@@ -41,6 +41,18 @@ constexpr std::array kReasons{
           {"PROXY", "HTTP 407 PHRASE"}},
     Entry{R::ProxyRejectedCredentials, "%1 did not accept the user name and password in its "
                                        "address (%2)", {"PROXY", "HTTP 407 PHRASE"}},
+    Entry{R::ProxySignInUnspoken, "%1 asks for a sign-in this program does not speak (%2; %3): "
+                                  "it signs in to a proxy only with a user name and password "
+                                  "(Basic); name a proxy that takes those, or run a helper proxy "
+                                  "on this machine that signs in for it (cntlm, say) and name "
+                                  "that one", {"PROXY", "SCHEMES", "HTTP 407 PHRASE"}},
+    Entry{R::ProxySignInUnspokenCredentials, "%1 asks for a sign-in this program does not speak "
+                                             "(%2; %3): the user name and password in its "
+                                             "address go only as Basic, which it does not take; "
+                                             "name a proxy that takes those, or run a helper "
+                                             "proxy on this machine that signs in for it (cntlm, "
+                                             "say) and name that one",
+          {"PROXY", "SCHEMES", "HTTP 407 PHRASE"}},
     Entry{R::ProxyCouldNotReach, "%1 could not reach %2: %3", {"PROXY", "HOST:PORT", "WHY"}},
     Entry{R::ProxyRefusedRequest, "%1 refused the request for %2: %3",
           {"PROXY", "HOST:PORT", "WHY"}},

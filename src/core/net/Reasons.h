@@ -38,6 +38,8 @@ enum class Reason {
     DesktopProxyNotHttp,
     ProxyWantsCredentials,
     ProxyRejectedCredentials,
+    ProxySignInUnspoken,
+    ProxySignInUnspokenCredentials,
     ProxyCouldNotReach,
     ProxyRefusedRequest,
     TunnelRefused,

@@ -451,6 +451,109 @@ private slots:
                  outcome == int(Outcome::ProxyFailed) && requests.isEmpty());
     }
 
+    // A 407 says what the proxy asks for by the ways it offers to sign in (its
+    // Proxy-Authenticate challenges): credentials only where it takes Basic; where it takes
+    // only NTLM, Negotiate or another way this program does not speak, no credentials can
+    // help, and the sentence says what can. "{CREDENTIALS}" in `value`: a user and password.
+    void aProxysSignInIsNamed_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QByteArray>("challenges"); // the answer's Proxy-Authenticate lines
+        QTest::addColumn<QString>("message");       // part of the result's message
+        QTest::addColumn<QStringList>("signIns");
+        const QString info = "http://info.quarvel.test/info.txt";
+        const QString secure = "https://info.quarvel.test/info.txt";
+        const QByteArray plain = "http://{PROXY}";
+        const QByteArray given = "http://reader:secret@{PROXY}";
+        const QString askBasic = "asks for a user name and password (HTTP 407 Proxy "
+                                 "Authentication Required); give them in its address";
+        const QString refused = "did not accept the user name and password in its address";
+        const auto unspoken = [](const QString& schemes) {
+            return "asks for a sign-in this program does not speak (" + schemes +
+                   "; HTTP 407 Proxy Authentication Required): it signs in to a proxy only "
+                   "with a user name and password (Basic)";
+        };
+        const auto notTaken = [](const QString& schemes) {
+            return "asks for a sign-in this program does not speak (" + schemes +
+                   "; HTTP 407 Proxy Authentication Required): the user name and password in "
+                   "its address go only as Basic, which it does not take";
+        };
+        const QString way = "; name a proxy that takes those, or run a helper proxy on this "
+                            "machine that signs in for it (cntlm, say) and name that one";
+        const auto challenge = [](const QByteArray& value) {
+            return "Proxy-Authenticate: " + value + "\r\n";
+        };
+        QTest::newRow("no challenge at all: credentials, as before")
+            << plain << info << QByteArray() << askBasic << QStringList();
+        QTest::newRow("Basic only") << plain << info << challenge("Basic realm=\"office\"")
+                                    << askBasic << QStringList{"Basic"};
+        QTest::newRow("Basic only, credentials given")
+            << given << info << challenge("Basic realm=\"office\"") << refused
+            << QStringList{"Basic"};
+        QTest::newRow("NTLM only")
+            << plain << info << challenge("NTLM") << unspoken("NTLM") + way << QStringList{"NTLM"};
+        QTest::newRow("Negotiate only") << plain << info << challenge("Negotiate")
+                                        << unspoken("Negotiate") + way << QStringList{"Negotiate"};
+        QTest::newRow("NTLM and Negotiate on two lines")
+            << plain << info << challenge("NTLM") + challenge("Negotiate")
+            << unspoken("NTLM, Negotiate") + way << QStringList{"NTLM", "Negotiate"};
+        QTest::newRow("Negotiate and NTLM in one list")
+            << plain << info << challenge("Negotiate, NTLM") << unspoken("Negotiate, NTLM") + way
+            << QStringList{"Negotiate", "NTLM"};
+        QTest::newRow("NTLM only, credentials given")
+            << given << info << challenge("NTLM") << notTaken("NTLM") + way << QStringList{"NTLM"};
+        QTest::newRow("Negotiate and Basic: credentials help")
+            << plain << info << challenge("Negotiate") + challenge("Basic realm=\"office\"")
+            << askBasic << QStringList{"Negotiate", "Basic"};
+        QTest::newRow("Negotiate and Basic, credentials given")
+            << given << info << challenge("Negotiate, Basic realm=\"office\"") << refused
+            << QStringList{"Negotiate", "Basic"};
+        QTest::newRow("parameters with commas and equals signs are no schemes")
+            << plain << info
+            << challenge("Digest realm=\"a, b=c\", qop=\"auth,auth-int\", nonce=\"x==\", "
+                         "NTLM")
+            << unspoken("Digest, NTLM") + way << QStringList{"Digest", "NTLM"};
+        QTest::newRow("a token68 after the scheme")
+            << plain << info << challenge("Negotiate YIIBhgYGKwYBBQUCoII=")
+            << unspoken("Negotiate") + way << QStringList{"Negotiate"};
+        QTest::newRow("schemes in any case, named in one spelling")
+            << plain << info << challenge("ntlm") + challenge("NEGOTIATE") + challenge("Ntlm")
+            << unspoken("NTLM, Negotiate") + way << QStringList{"NTLM", "Negotiate"};
+        QTest::newRow("basic in small letters is Basic")
+            << plain << info << challenge("NTLM, basic realm=office") << askBasic
+            << QStringList{"NTLM", "Basic"};
+        QTest::newRow("https: NTLM only, to CONNECT")
+            << plain << secure << challenge("NTLM") + challenge("Negotiate")
+            << unspoken("NTLM, Negotiate") + way << QStringList{"NTLM", "Negotiate"};
+        QTest::newRow("https: Basic to CONNECT, credentials given")
+            << given << secure << challenge("Basic realm=\"office\"") << refused
+            << QStringList{"Basic"};
+    }
+    void aProxysSignInIsNamed() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, url);
+        QFETCH(QByteArray, challenges);
+        QFETCH(QString, message);
+        QFETCH(QStringList, signIns);
+        ScriptedServer proxy(
+            {{"HTTP/1.1 407 Proxy Authentication Required\r\n" + challenges + "\r\n"}});
+        value.replace("{PROXY}", "127.0.0.1:" + QByteArray::number(proxy.port()));
+        const ProxyEnvironment environment(
+            {{url.startsWith("https") ? "https_proxy" : "http_proxy", value}});
+        HttpClient client;
+        const quarvel::http::Result result = quickClient(client).get(QUrl(url), nullptr);
+        QCOMPARE(result.outcome, Outcome::ProxyFailed);
+        QVERIFY2(result.message.contains(message), qPrintable(result.message));
+        QVERIFY2(result.message.startsWith(
+                     QString("the proxy 127.0.0.1:%1 (from %2) ")
+                         .arg(proxy.port())
+                         .arg(url.startsWith("https") ? "https_proxy" : "http_proxy")),
+                 qPrintable(result.message));
+        QVERIFY2(!result.message.contains("secret"), qPrintable(result.message));
+        QCOMPARE(result.proxySignIns, signIns);
+        QCOMPARE(proxy.requests().size(), 1);
+    }
+
     // A proxy that cannot be reached fails the check: no direct try, the file kept.
     void aDeadProxyFailsTheCheck() {
         quint16 closedPort = 0;
