@@ -1,11 +1,12 @@
 // quarvel-info: the info file publisher's companion to the ticker.
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileInfo>
-#include <QHostInfo>
 #include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +28,7 @@
 #include "net/Download.h"
 #include "net/HttpClient.h"
 #include "net/InfoUrl.h"
+#include "net/NameLookup.h"
 #include "net/fetch.h"
 #include "windows/TickerUnit.h"
 
@@ -349,11 +351,22 @@ int check(QStringList arguments) {
     // The ticker keeps what it downloads in a new file beside its own: a folder that takes
     // none (a read-only or full home) fails its every check before the request.
     const QString refusal = quarvel::newFileRefusal(QFileInfo(own).path());
-    // What the ticker's connectivity watch says: without the route, it sends no request.
-    const quarvel::Reach reach =
-        quarvel::reachFor(url, [](const QString& name) -> std::optional<QList<QHostAddress>> {
-            return QHostInfo::fromName(name).addresses();
-        });
+    // What the ticker's connectivity watch says: without the route, it sends no request. A
+    // name is looked up within the time the check gives connecting; as the watch does, a
+    // name not looked up by then counts as there, and the download says what happens.
+    const auto lookup = [&client](const QString& name) -> std::optional<QList<QHostAddress>> {
+        std::optional<QList<QHostAddress>> addresses;
+        QEventLoop wait;
+        QTimer::singleShot(client.limits.connectMs, &wait, &QEventLoop::quit);
+        const quarvel::http::HostLookup looking(name, &wait,
+                                                [&](const quarvel::http::HostAnswer& answer) {
+                                                    addresses = answer.addresses;
+                                                    wait.quit();
+                                                });
+        wait.exec();
+        return addresses;
+    };
+    const quarvel::Reach reach = quarvel::reachFor(url, lookup);
     if (reach.connected)
         std::printf("Network: %s: the ticker checks.\n", qPrintable(reach.why));
     else

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QtEndian>
 
 #include "Proxy.h"
@@ -168,12 +167,12 @@ Reach ConnectivityWatch::now(const QUrl& infoUrl) {
         const auto known = m_known.constFind(host);
         const bool fresh = known != m_known.cend() &&
                            known->when.msecsTo(QDateTime::currentDateTimeUtc()) < kKeptMs;
-        if (!fresh && !m_pending.contains(host)) {
-            m_pending.insert(host);
-            QHostInfo::lookupHost(host, m_answers.get(), [this, host](const QHostInfo& info) {
-                m_pending.remove(host);
-                m_known.insert(host, {info.addresses(), QDateTime::currentDateTimeUtc()});
-            });
+        if (!fresh && !m_pending.count(host)) {
+            m_pending[host] = std::make_unique<http::HostLookup>(
+                host, m_answers.get(), [this, host](const http::HostAnswer& answer) {
+                    m_known.insert(host, {answer.addresses, QDateTime::currentDateTimeUtc()});
+                    m_pending.erase(host);
+                });
         }
         if (known == m_known.cend())
             return std::nullopt;

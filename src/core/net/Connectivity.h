@@ -5,13 +5,15 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+
+#include "NameLookup.h"
 
 namespace quarvel {
 
@@ -65,9 +67,10 @@ private:
         QDateTime when;
     };
     QHash<QString, Known> m_known;
-    QSet<QString> m_pending;
     // Receives the answers; with the watch, it goes, and answers still to come with it.
     std::unique_ptr<QObject> m_answers = std::make_unique<QObject>();
+    // The lookups still running, by name; they go before m_answers.
+    std::map<QString, std::unique_ptr<http::HostLookup>> m_pending;
 };
 
 } // namespace quarvel

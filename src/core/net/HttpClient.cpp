@@ -77,6 +77,13 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent) {
         const auto end = [this](Outcome outcome, const QString& message) {
             return m_reached ? finish(outcome, message) : unreachable(outcome, message);
         };
+        // A name server that does not answer is told apart from a server that does not.
+        if (m_lookup) {
+            m_lookup.reset();
+            return end(m_proxy.direct() ? Outcome::TimedOut : Outcome::ProxyFailed,
+                       text(m_proxy.direct() ? Reason::LookupTimedOut : Reason::ProxyLookupTimedOut)
+                           .arg(targetText(), seconds));
+        }
         if (m_proxy.direct())
             return end(Outcome::TimedOut,
                        text(Reason::ConnectTimedOut).arg(seconds, hostAndPort(m_url)));
@@ -85,8 +92,14 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent) {
         end(Outcome::ProxyFailed, text(Reason::ProxyConnectTimedOut).arg(seconds, proxyText()));
     });
     connect(&m_idleTimer, &QTimer::timeout, this, &HttpClient::onIdle);
-    connect(&m_totalTimer, &QTimer::timeout, this,
-            [this] { onTimeout(Reason::TimedOutInAll, limits.totalMs); });
+    connect(&m_totalTimer, &QTimer::timeout, this, [this] {
+        if (m_busy && m_lookup)
+            return finish(m_proxy.direct() ? Outcome::TimedOut : Outcome::ProxyFailed,
+                          text(m_proxy.direct() ? Reason::LookupTimedOutInAll
+                                                : Reason::ProxyLookupTimedOutInAll)
+                              .arg(targetText(), QString::number(limits.totalMs / 1000.0, 'g', 3)));
+        onTimeout(Reason::TimedOutInAll, limits.totalMs);
+    });
 }
 
 HttpClient::~HttpClient() {
@@ -137,6 +150,10 @@ QString HttpClient::proxyText() const {
         .arg(m_proxy.host.contains(u':') ? u'[' + m_proxy.host + u']' : m_proxy.host)
         .arg(m_proxy.port)
         .arg(m_proxy.source);
+}
+
+QString HttpClient::targetText() const {
+    return m_proxy.direct() ? m_url.host() : proxyText();
 }
 
 QString Result::route() const {
@@ -210,10 +227,46 @@ void HttpClient::connectVia(Proxy way) {
     m_reached = false;
     if (!m_proxy.problem.isEmpty())
         return unreachable(Outcome::ProxyFailed, m_proxy.problem);
-    const bool secure = isSecure(m_url);
-    if (secure && !QSslSocket::supportsSsl())
+    if (isSecure(m_url) && !QSslSocket::supportsSsl())
         return finish(Outcome::TlsFailed, text(Reason::NoTls));
+    m_connectTimer.start(limits.connectMs);
 
+    // The name first, on its own, within the time for connecting; an address needs none.
+    m_addresses.clear();
+    const QString host = m_proxy.direct() ? m_url.host() : m_proxy.host;
+    if (const QHostAddress literal(host); !literal.isNull()) {
+        m_addresses.append(literal);
+        return connectToNext();
+    }
+    m_lookup = std::make_unique<HostLookup>(
+        host, this, [this](const HostAnswer& answer) { onLookedUp(answer); });
+}
+
+void HttpClient::onLookedUp(const HostAnswer& answer) {
+    m_lookup.reset();
+    if (!m_busy)
+        return;
+    if (answer.addresses.isEmpty()) {
+        if (m_proxy.direct())
+            return unreachable(Outcome::LookupFailed,
+                               text(Reason::LookupFailed).arg(m_url.host(), answer.error));
+        return unreachable(Outcome::ProxyFailed,
+                           text(Reason::ProxyLookupFailed).arg(proxyText(), answer.error));
+    }
+    m_addresses = answer.addresses;
+    connectToNext();
+}
+
+void HttpClient::connectToNext() {
+    if (m_socket) {
+        QAbstractSocket* old = m_socket;
+        m_socket = nullptr;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+    const QHostAddress address = m_addresses.takeFirst();
+    const bool secure = isSecure(m_url);
     QAbstractSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
     m_socket = socket;
     // The route is chosen above; Qt's own proxy settings would send plain http through a
@@ -223,19 +276,19 @@ void HttpClient::connectVia(Proxy way) {
     connect(socket, &QAbstractSocket::readyRead, this, &HttpClient::onReadyRead);
     connect(socket, &QAbstractSocket::disconnected, this, &HttpClient::onClosed);
     connect(socket, &QAbstractSocket::errorOccurred, this, &HttpClient::onSocketError);
-    m_connectTimer.start(limits.connectMs);
     if (secure)
         connect(static_cast<QSslSocket*>(socket), &QSslSocket::encrypted, this,
                 &HttpClient::onEncrypted);
     if (!m_proxy.direct()) {
         connect(socket, &QAbstractSocket::connected, this, &HttpClient::onConnected);
-        socket->connectToHost(m_proxy.host, static_cast<quint16>(m_proxy.port));
+        socket->connectToHost(address, static_cast<quint16>(m_proxy.port));
     } else if (secure) {
+        // The certificate is checked against the server's name, which the handshake names.
         static_cast<QSslSocket*>(socket)->connectToHostEncrypted(
-            m_url.host(), static_cast<quint16>(portOf(m_url)));
+            address.toString(), static_cast<quint16>(portOf(m_url)), m_url.host());
     } else {
         connect(socket, &QAbstractSocket::connected, this, &HttpClient::onConnected);
-        socket->connectToHost(m_url.host(), static_cast<quint16>(portOf(m_url)));
+        socket->connectToHost(address, static_cast<quint16>(portOf(m_url)));
     }
 }
 
@@ -452,14 +505,20 @@ void HttpClient::onClosed() {
 void HttpClient::onSocketError() {
     if (!m_socket || !m_busy)
         return;
+    // Not connected to this address: the host's next one, if it has another.
+    if (!m_reached && !m_addresses.isEmpty() &&
+        m_socket->error() != QAbstractSocket::RemoteHostClosedError)
+        return connectToNext();
     switch (m_socket->error()) {
     case QAbstractSocket::RemoteHostClosedError:
         return onClosed();
     case QAbstractSocket::HostNotFoundError:
         if (!m_proxy.direct())
-            return unreachable(Outcome::ProxyFailed,
-                               text(Reason::ProxyLookupFailed).arg(proxyText()));
-        return unreachable(Outcome::LookupFailed, text(Reason::LookupFailed).arg(m_url.host()));
+            return unreachable(
+                Outcome::ProxyFailed,
+                text(Reason::ProxyLookupFailed).arg(proxyText(), m_socket->errorString()));
+        return unreachable(Outcome::LookupFailed,
+                           text(Reason::LookupFailed).arg(m_url.host(), m_socket->errorString()));
     case QAbstractSocket::ConnectionRefusedError:
         if (!m_proxy.direct())
             return unreachable(Outcome::ProxyFailed,
@@ -517,6 +576,8 @@ void HttpClient::finish(Outcome outcome, const QString& message) {
 }
 
 void HttpClient::dropSocket() {
+    m_lookup.reset();
+    m_addresses.clear();
     if (!m_socket)
         return;
     QAbstractSocket* socket = m_socket;

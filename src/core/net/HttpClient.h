@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "HttpResponseReader.h"
+#include "NameLookup.h"
 #include "Proxy.h"
 #include "Reasons.h"
 
@@ -83,6 +86,12 @@ struct Result {
 // and brings no file (Outcome::NoBody); interim answers (1xx) before the final one are read
 // and dropped. Every request ends: the lookup and connection, the time without any data and
 // the whole request are bounded.
+// The name of the host to connect to (the server's, or the proxy's) is looked up first, on
+// its own (HostLookup), within the limits of connecting: a name server that does not answer
+// is named as such, and holds up nothing once the request has given up on it. The addresses
+// are then tried in the resolver's order until one takes the connection. The request's
+// bytes are the same as for the name: Host and the request target name the host, never an
+// address.
 //
 // Each connection (the first and every relocation's) takes its route from `proxyRules`.
 // Direct, the bytes are the ones above. Through an HTTP proxy, plain http sends the same
@@ -161,6 +170,12 @@ private:
     void onEncrypted();
     QByteArray header(const QByteArray& target) const;
     QString proxyText() const;
+    // The host a connection of this way goes to (the proxy's or the server's), as a reader
+    // names it.
+    QString targetText() const;
+    void onLookedUp(const HostAnswer& answer);
+    // Connects to the next of m_addresses.
+    void connectToNext();
     // The sentence for a 407 (`answer` in words) by the ways the proxy offers to sign in;
     // notes them in the result.
     QString proxyAuthenticationFailure(const QString& answer);
@@ -186,9 +201,11 @@ private:
     QUrl m_url;
     QAbstractSocket* m_socket = nullptr;
     Proxy m_proxy;
-    std::vector<Proxy> m_nextWays; // the ways of the route's list still to try
-    bool m_reached = false;        // the connection of the way being tried stands
-    bool m_inTunnel = false;       // the proxy's answer to CONNECT is still awaited
+    std::unique_ptr<HostLookup> m_lookup; // while the host of the way is looked up
+    QList<QHostAddress> m_addresses;      // its addresses still to try
+    std::vector<Proxy> m_nextWays;        // the ways of the route's list still to try
+    bool m_reached = false;               // the connection of the way being tried stands
+    bool m_inTunnel = false;              // the proxy's answer to CONNECT is still awaited
     std::unique_ptr<ResponseReader> m_reader;
     bool m_inBody = false;
     ChunkedDecoder m_chunks; // the body's framing, when it is chunked

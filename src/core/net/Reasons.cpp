@@ -22,8 +22,16 @@ constexpr std::array kReasons{
     Entry{R::TimedOutInAll, "timed out after %1 s in all", {"SECONDS"}},
     Entry{R::TimedOutWaiting, "timed out after %1 s waiting for data", {"SECONDS"}},
     Entry{R::NoTls, "TLS is not available on this system", {}},
-    Entry{R::LookupFailed, "the name lookup of %1 failed", {"HOST"}},
-    Entry{R::ProxyLookupFailed, "the name lookup of %1 failed", {"PROXY"}},
+    Entry{R::LookupFailed, "the name lookup of %1 failed (%2)", {"HOST", "WHY"}},
+    Entry{R::ProxyLookupFailed, "the name lookup of %1 failed (%2)", {"PROXY", "WHY"}},
+    Entry{R::LookupTimedOut, "the name lookup of %1 did not answer within %2 s",
+          {"HOST", "SECONDS"}},
+    Entry{R::ProxyLookupTimedOut, "the name lookup of %1 did not answer within %2 s",
+          {"PROXY", "SECONDS"}},
+    Entry{R::LookupTimedOutInAll, "the name lookup of %1 did not answer within the request's %2 s "
+                                  "in all", {"HOST", "SECONDS"}},
+    Entry{R::ProxyLookupTimedOutInAll, "the name lookup of %1 did not answer within the request's "
+                                       "%2 s in all", {"PROXY", "SECONDS"}},
     Entry{R::ConnectionRefused, "the connection to %1 was refused", {"HOST:PORT"}},
     Entry{R::ProxyConnectionRefused, "the connection to %1 was refused", {"PROXY"}},
     Entry{R::ConnectionFailed, "the connection to %1 failed: %2", {"HOST:PORT", "REASON"}},
