@@ -47,6 +47,8 @@ test_packages=(
     # the proxies, the desktop's proxy settings and the publishing example
     squid tinyproxy openssl ca-certificates nginx-light
     libproxy1-plugin-webkit libproxy1-plugin-gsettings gsettings-desktop-schemas
+    # GNOME's settings as a session keeps them, in dconf
+    dconf-service dconf-gsettings-backend
 )
 
 [ -n "$tests" ] && packages+=("${test_packages[@]}")

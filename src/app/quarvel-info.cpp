@@ -25,6 +25,7 @@
 #include "info/content.h"
 #include "lint/InfoLint.h"
 #include "net/Connectivity.h"
+#include "net/DesktopProxySettings.h"
 #include "net/Download.h"
 #include "net/HttpClient.h"
 #include "net/InfoUrl.h"
@@ -366,7 +367,10 @@ int check(QStringList arguments) {
         wait.exec();
         return addresses;
     };
-    const quarvel::Reach reach = quarvel::reachFor(url, lookup);
+    quarvel::http::DesktopProxySettingsReader desktop;
+    const quarvel::Reach reach = quarvel::reachFor(url, lookup, [&desktop](const QUrl& address) {
+        return quarvel::knownDesktopHints(address, desktop);
+    });
     if (reach.connected)
         std::printf("Network: %s: the ticker checks.\n", qPrintable(reach.why));
     else

@@ -123,42 +123,125 @@ bool hasRouteTo(const QHostAddress& address, const QString& ipv4Routes, const QS
     return routed(address, ipv4Routes, ipv6Routes, interfaces);
 }
 
+namespace {
+
+// What the kernel's tables say of the way to one host.
+enum class HostRoute { Routed, NoRoute, NotFound, LookingUp };
+
+HostRoute routeTo(const QString& host, const Lookup& lookup, const QString& ipv4Routes,
+                  const QString& ipv6Routes, const QString& interfaces) {
+    QList<QHostAddress> addresses;
+    if (const QHostAddress literal(host); !literal.isNull()) {
+        addresses = {literal};
+    } else if (const auto known = lookup ? lookup(host) : std::nullopt) {
+        addresses = *known;
+        if (addresses.isEmpty())
+            return HostRoute::NotFound;
+    } else {
+        return HostRoute::LookingUp;
+    }
+    for (const QHostAddress& address : std::as_const(addresses))
+        if (hasRouteTo(address, ipv4Routes, ipv6Routes, interfaces))
+            return HostRoute::Routed;
+    return HostRoute::NoRoute;
+}
+
+} // namespace
+
 Reach reachFor(const QUrl& infoUrl, const std::function<QByteArray(const char*)>& getenv,
-               const Lookup& lookup, const QString& ipv4Routes, const QString& ipv6Routes,
-               const QString& interfaces) {
+               const Lookup& lookup, const DesktopHints& desktop, const QString& ipv4Routes,
+               const QString& ipv6Routes, const QString& interfaces) {
     if (isLoopbackHost(infoUrl.host()))
         return {true, QStringLiteral("the info host is this machine")};
-    // The proxy a check would use, as far as the environment decides it.
-    const http::Proxy proxy = http::proxyFor(infoUrl, getenv, nullptr);
+    // The proxy a check would use, as far as the environment decides it; whether it leaves
+    // the choice to the desktop's settings.
+    bool desktopDecides = false;
+    const http::Proxy proxy = http::proxyFor(infoUrl, getenv, [&desktopDecides](const QUrl&) {
+        desktopDecides = true;
+        return http::Proxy{};
+    });
+    const auto route = [&](const QString& host) {
+        return routeTo(host, lookup, ipv4Routes, ipv6Routes, interfaces);
+    };
     if (proxy.direct() || !proxy.problem.isEmpty()) {
         if (hasDefaultRoute(ipv4Routes, ipv6Routes, interfaces))
             return {true, QStringLiteral("there is a default route")};
-        return {false, QStringLiteral("there is no default route")};
+        const QList<http::ProxyHint> hints =
+            desktopDecides && desktop ? desktop(infoUrl) : QList<http::ProxyHint>();
+        if (hints.isEmpty())
+            return {false, QStringLiteral("there is no default route")};
+        // Without a default route, the desktop's proxy on the local network is the way out,
+        // as Windows counts a network with a proxy as connected.
+        QStringList missing;
+        const QString* lookingUp = nullptr;
+        for (const http::ProxyHint& hint : hints) {
+            switch (route(hint.host)) {
+            case HostRoute::Routed:
+                return {true, QStringLiteral("there is a route to %1").arg(hint.name)};
+            case HostRoute::LookingUp:
+                if (!lookingUp)
+                    lookingUp = &hint.name;
+                break;
+            case HostRoute::NotFound:
+                missing.append(QStringLiteral("the name of %1 cannot be looked up").arg(hint.name));
+                break;
+            case HostRoute::NoRoute:
+                missing.append(QStringLiteral("no route to %1").arg(hint.name));
+                break;
+            }
+        }
+        if (lookingUp)
+            return {true, QStringLiteral("the address of %1 is being looked up").arg(*lookingUp)};
+        return {false, QStringLiteral("there is no default route, and %1")
+                           .arg(missing.join(QStringLiteral(", and ")))};
     }
     const QString name = QStringLiteral("the proxy %1:%2 (from %3)")
                              .arg(proxy.host.contains(u':') ? u'[' + proxy.host + u']' : proxy.host)
                              .arg(proxy.port)
                              .arg(proxy.source);
-    QList<QHostAddress> addresses;
-    if (const QHostAddress literal(proxy.host); !literal.isNull()) {
-        addresses = {literal};
-    } else if (const auto known = lookup ? lookup(proxy.host) : std::nullopt) {
-        addresses = *known;
-        if (addresses.isEmpty())
-            return {false, QStringLiteral("the name of %1 cannot be looked up").arg(name)};
-    } else {
+    switch (route(proxy.host)) {
+    case HostRoute::Routed:
+        return {true, QStringLiteral("there is a route to %1").arg(name)};
+    case HostRoute::LookingUp:
         return {true, QStringLiteral("the address of %1 is being looked up").arg(name)};
+    case HostRoute::NotFound:
+        return {false, QStringLiteral("the name of %1 cannot be looked up").arg(name)};
+    case HostRoute::NoRoute:
+        break;
     }
-    for (const QHostAddress& address : std::as_const(addresses))
-        if (hasRouteTo(address, ipv4Routes, ipv6Routes, interfaces))
-            return {true, QStringLiteral("there is a route to %1").arg(name)};
     return {false, QStringLiteral("there is no route to %1").arg(name)};
 }
 
-Reach reachFor(const QUrl& infoUrl, const Lookup& lookup) {
+Reach reachFor(const QUrl& infoUrl, const Lookup& lookup, const DesktopHints& desktop) {
     return reachFor(
-        infoUrl, [](const char* name) { return qgetenv(name); }, lookup, kIpv4Routes, kIpv6Routes,
-        kInterfaces);
+        infoUrl, [](const char* name) { return qgetenv(name); }, lookup, desktop, kIpv4Routes,
+        kIpv6Routes, kInterfaces);
+}
+
+QList<http::ProxyHint> knownDesktopHints(const QUrl& url,
+                                         http::DesktopProxySettingsReader& settings) {
+    QList<http::ProxyHint> hints;
+    const auto add = [&hints](const http::ProxyHint& hint) {
+        for (const http::ProxyHint& known : std::as_const(hints))
+            if (known.host.compare(hint.host, Qt::CaseInsensitive) == 0 && known.port == hint.port)
+                return;
+        hints.append(hint);
+    };
+    if (const auto last = http::rememberedDesktopRoute(url)) {
+        std::vector<const http::Proxy*> ways{&*last};
+        for (const http::Proxy& way : last->next)
+            ways.push_back(&way);
+        for (const http::Proxy* way : ways)
+            if (!way->host.isEmpty() && way->problem.isEmpty())
+                add({way->host, way->port,
+                     QStringLiteral("the proxy %1:%2 (which the desktop's proxy settings named "
+                                    "for the last check)")
+                         .arg(way->host.contains(u':') ? u'[' + way->host + u']' : way->host)
+                         .arg(way->port)});
+    }
+    for (const http::ProxyHint& hint : http::hintsFor(url, settings.now()))
+        add(hint);
+    return hints;
 }
 
 Reach ConnectivityWatch::now(const QUrl& infoUrl) {
@@ -178,7 +261,8 @@ Reach ConnectivityWatch::now(const QUrl& infoUrl) {
             return std::nullopt;
         return known->addresses;
     };
-    return reachFor(infoUrl, lookup);
+    return reachFor(infoUrl, lookup,
+                    [this](const QUrl& url) { return knownDesktopHints(url, m_desktop); });
 }
 
 } // namespace quarvel

@@ -1,8 +1,10 @@
 #include "Proxy.h"
 
+#include <QHash>
 #include <QHostAddress>
 
 #include <iterator>
+#include <mutex>
 #include <optional>
 
 #include "DesktopProxy.h"
@@ -273,8 +275,38 @@ Proxy systemRoute(const QStringList& offered) {
     return route;
 }
 
+namespace {
+
+// What systemProxyFor() said last, by address; a check asks for its few addresses only.
+struct RememberedRoutes {
+    std::mutex mutex;
+    QHash<QUrl, Proxy> routes;
+};
+
+RememberedRoutes& remembered() {
+    static RememberedRoutes routes;
+    return routes;
+}
+
+} // namespace
+
 Proxy systemProxyFor(const QUrl& url) {
-    return systemRoute(desktopProxyWays(url));
+    Proxy route = systemRoute(desktopProxyWays(url));
+    RememberedRoutes& memory = remembered();
+    const std::lock_guard lock(memory.mutex);
+    if (memory.routes.size() >= 16 && !memory.routes.contains(url))
+        memory.routes.clear();
+    memory.routes.insert(url, route);
+    return route;
+}
+
+std::optional<Proxy> rememberedDesktopRoute(const QUrl& url) {
+    RememberedRoutes& memory = remembered();
+    const std::lock_guard lock(memory.mutex);
+    const auto found = memory.routes.constFind(url);
+    if (found == memory.routes.cend())
+        return std::nullopt;
+    return *found;
 }
 
 Proxy proxyFor(const QUrl& url) {

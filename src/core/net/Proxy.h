@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "DesktopProxy.h"
@@ -65,8 +66,13 @@ Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& sy
                GnomeSettingsRead rule = GnomeSettingsRead::BySessionName);
 // The same with the process's environment and the desktop's settings.
 Proxy proxyFor(const QUrl& url);
-// What the desktop's proxy settings say for `url` (see DesktopProxy.h).
+// What the desktop's proxy settings say for `url` (see DesktopProxy.h). The answer is kept
+// for rememberedDesktopRoute().
 Proxy systemProxyFor(const QUrl& url);
+// The route systemProxyFor() last gave for `url` in this program (for the few addresses
+// asked last), or nothing: what the desktop's settings named for the last check, known
+// without asking them again. Safe from any thread.
+std::optional<Proxy> rememberedDesktopRoute(const QUrl& url);
 // The route that the desktop's ways for one address give, written as libproxy writes them
 // ("http://host:port", "socks5://host:port", "direct://"): the first way, with the ways
 // after it in `next`. A "direct://" is a way of its own (named "listed in the desktop's proxy
