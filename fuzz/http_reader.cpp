@@ -25,7 +25,9 @@ bool same(const Reading& a, const Reading& b) {
            a.reader.failure() == b.reader.failure() && a.reader.status() == b.reader.status() &&
            a.reader.reason() == b.reader.reason() && a.reader.location() == b.reader.location() &&
            a.reader.contentLength() == b.reader.contentLength() &&
-           a.reader.chunked() == b.reader.chunked();
+           a.reader.chunked() == b.reader.chunked() &&
+           a.reader.proxyError() == b.reader.proxyError() &&
+           a.reader.proxyAuthSchemes() == b.reader.proxyAuthSchemes();
 }
 
 // What a chunked decoder makes of `bytes` in reads of `chunk` bytes.
@@ -75,8 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!same(whole, split))
         std::abort();
+    // An interim answer (1xx) is never the answer: the reader reads on past it.
     if (whole.reader.state() == ResponseReader::State::Complete &&
-        (whole.reader.status() < 100 || whole.reader.status() > 599))
+        (whole.reader.status() < 200 || whole.reader.status() > 599))
         std::abort();
 
     // What follows the header, read as chunks: how it arrives must not change what is
