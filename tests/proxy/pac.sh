@@ -177,7 +177,7 @@ if grep -qF "Content1=via b" "$tmp/got.txt" 2>/dev/null; then
     grep -qF "Route: proxy http://127.0.0.1:$b_port (from the desktop's proxy settings)" "$tmp/out" ||
         fail "session name: the PAC was followed, but the route says otherwise"
 else
-    grep -qF "Route: direct (no proxy variable is set, and GNOME's proxy settings are not read in a session without DESKTOP_SESSION=gnome or GNOME_DESKTOP_SESSION_ID)" "$tmp/out" ||
+    grep -qF "Route: direct (no proxy variable is set, and GNOME's proxy settings are not read in a session without DESKTOP_SESSION=gnome (or gnome-wayland) or GNOME_DESKTOP_SESSION_ID)" "$tmp/out" ||
         fail "session name: the PAC was not followed, and the route does not say why"
 fi
 

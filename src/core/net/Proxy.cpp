@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "DesktopProxy.h"
+#include "DesktopProxySettings.h"
 #include "HttpSyntax.h"
 #include "Reasons.h"
 
@@ -44,20 +45,17 @@ QString withoutFinalDot(QString name) {
 // GNOME's in the way its release looks for (see GnomeSettingsRead); in a GNOME session that
 // does not, a proxy set in GNOME's settings is not seen.
 QString directByTheDesktop(const Environment& getenv, GnomeSettingsRead rule) {
-    const QByteArray desktops = getenv("XDG_CURRENT_DESKTOP");
     bool gnome = false;
-    for (const QByteArray& name : desktops.split(':'))
+    for (const QByteArray& name : getenv("XDG_CURRENT_DESKTOP").split(':'))
         gnome = gnome || name.trimmed().compare("GNOME", Qt::CaseInsensitive) == 0;
-    const bool bySessionName = !getenv("GNOME_DESKTOP_SESSION_ID").isEmpty() ||
-                               getenv("DESKTOP_SESSION").startsWith("gnome");
-    if (gnome && rule == GnomeSettingsRead::BySessionName && !bySessionName)
-        return QStringLiteral("no proxy variable is set, and GNOME's proxy settings are not read "
-                              "in a session without DESKTOP_SESSION=gnome or "
-                              "GNOME_DESKTOP_SESSION_ID");
-    if (gnome && rule == GnomeSettingsRead::ByCurrentDesktop && !desktops.contains("GNOME"))
-        return QStringLiteral("no proxy variable is set, and GNOME's proxy settings are not read "
-                              "in a session whose XDG_CURRENT_DESKTOP does not say GNOME in "
-                              "capitals");
+    if (gnome && proxyDesktop(getenv, rule) != ProxyDesktop::Gnome)
+        return rule == GnomeSettingsRead::BySessionName
+                   ? QStringLiteral("no proxy variable is set, and GNOME's proxy settings are "
+                                    "not read in a session without DESKTOP_SESSION=gnome (or "
+                                    "gnome-wayland) or GNOME_DESKTOP_SESSION_ID")
+                   : QStringLiteral("no proxy variable is set, and GNOME's proxy settings are "
+                                    "not read in a session whose XDG_CURRENT_DESKTOP does not "
+                                    "say GNOME in capitals");
     return QStringLiteral("no proxy variable is set, and the desktop's proxy settings name none");
 }
 

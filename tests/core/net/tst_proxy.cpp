@@ -181,14 +181,20 @@ private slots:
             "direct (no proxy variable is set, and the desktop's proxy settings name none)";
         const QString gnomeUnread =
             "direct (no proxy variable is set, and GNOME's proxy settings are not read in a "
-            "session without DESKTOP_SESSION=gnome or GNOME_DESKTOP_SESSION_ID)";
+            "session without DESKTOP_SESSION=gnome (or gnome-wayland) or GNOME_DESKTOP_SESSION_ID)";
         QTest::newRow("nothing set, the desktop names none")
             << Env{{"(desktop)", "none"}, {"XDG_CURRENT_DESKTOP", "XFCE"}} << info << byTheDesktop
             << QByteArray();
         QTest::newRow("GNOME, its settings read") << Env{{"(desktop)", "none"},
                                                          {"XDG_CURRENT_DESKTOP", "GNOME"},
-                                                         {"DESKTOP_SESSION", "gnome-xorg"}}
+                                                         {"DESKTOP_SESSION", "gnome"}}
                                                   << info << byTheDesktop << QByteArray();
+        // libproxy 0.4 takes only these session names, not "gnome-xorg".
+        QTest::newRow("GNOME on Xorg, its settings unread")
+            << Env{{"(desktop)", "none"},
+                   {"XDG_CURRENT_DESKTOP", "GNOME"},
+                   {"DESKTOP_SESSION", "gnome-xorg"}}
+            << info << gnomeUnread << QByteArray();
         QTest::newRow("GNOME by its session id, its settings read")
             << Env{{"(desktop)", "none"},
                    {"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"},
@@ -243,7 +249,8 @@ private slots:
         QTest::newRow("0.4: GNOME without its session name")
             << ubuntu << GnomeSettingsRead::BySessionName
             << "direct (no proxy variable is set, and GNOME's proxy settings are not read in a "
-               "session without DESKTOP_SESSION=gnome or GNOME_DESKTOP_SESSION_ID)";
+               "session without DESKTOP_SESSION=gnome (or gnome-wayland) or "
+               "GNOME_DESKTOP_SESSION_ID)";
         QTest::newRow("0.5: the same session, its settings read")
             << ubuntu << GnomeSettingsRead::ByCurrentDesktop << byTheDesktop;
         QTest::newRow("0.5: GNOME in small letters, not read")
