@@ -75,7 +75,9 @@ struct Result {
 // that keeps the connection open once Content-Length bytes have come ends the request as a
 // success when it has been quiet for quietAfterBodyMs. Status 400 and above is an error,
 // read no further than the header. Every request ends: the lookup and connection, the time
-// without any data and the whole request are bounded.
+// without any data and the whole request are bounded. A receiver that stores the body
+// elsewhere (bytesToWrite(), bytesWritten()) and falls far behind has the socket left
+// unread until it catches up; that time counts as no silence of the server's.
 //
 // Each connection (the first and every relocation's) takes its route from `proxyRules`.
 // Direct, the bytes are the ones above. Through an HTTP proxy, plain http sends the same
@@ -161,6 +163,9 @@ private:
     // could not reach the server; with the proxy's reason where it gives one.
     QString proxysOwnError(int status, const QString& answer) const;
     void onReadyRead();
+    // Whether the receiver holds more of the body than it has stored than it may.
+    bool receiverBehind() const;
+    void onReceiverCaughtUp();
     void onClosed();
     void onSocketError();
     void onTimeout(const QString& phase, int ms);
@@ -180,6 +185,8 @@ private:
     std::vector<Proxy> m_nextWays; // the ways of the route's list still to try
     bool m_reached = false;        // the connection of the way being tried stands
     bool m_inTunnel = false;       // the proxy's answer to CONNECT is still awaited
+    bool m_paused = false;         // the socket is not read until the receiver catches up
+    bool m_closedWhilePaused = false;
     std::unique_ptr<ResponseReader> m_reader;
     bool m_inBody = false;
     ChunkedDecoder m_chunks; // the body's framing, when it is chunked

@@ -1,15 +1,16 @@
 #include "fetch.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 #include "info/content.h"
 
 namespace quarvel::fetch {
 
-DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url) {
-    return downloadFile(client, url, content::infoFilePath());
+DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url,
+                            const std::function<void()>& requestEnded) {
+    // Where the data folder is, and making it when missing, is the worker's to find out.
+    return downloadFile(
+        client, url, [] { return content::infoFilePath(); }, requestEnded);
 }
 
 QString ageText(qint64 seconds) {
@@ -27,6 +28,13 @@ QString ageText(qint64 seconds) {
 
 QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
                                const QString& infoPath, const QDateTime& now) {
+    return after(
+        result, url, [&infoPath] { return lastChanged(infoPath); }, now);
+}
+
+QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
+                               const std::function<QDateTime()>& fileChanged,
+                               const QDateTime& now) {
     const QString address = url.toDisplayString(QUrl::RemoveUserInfo);
     const QString route = result.route();
     // A page without an info document (a captive portal's or a proxy's login page) came
@@ -54,10 +62,8 @@ QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
     m_last = kind;
     // Two times, as they differ: an answer the file already holds leaves the file as it
     // was, so its time says when the info last changed, not when it was last fetched.
-    const QFileInfo info(infoPath);
     QString age = QStringLiteral("no info has been downloaded yet");
-    if (info.exists()) {
-        const QDateTime changed = info.lastModified();
+    if (const QDateTime changed = fileChanged(); changed.isValid()) {
         age = QStringLiteral("the info shown last changed at %1 (%2 ago)")
                   .arg(changed.toString(Qt::ISODate), ageText(changed.secsTo(now)));
         age +=

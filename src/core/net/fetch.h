@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 #include "Download.h"
 
 // When the ticker checks for new info, and the download of one check.
@@ -18,7 +20,9 @@ inline constexpr int kUpdateInterval = 30000;      // ms between two periodic ch
 // a second check started meanwhile is turned away, and a refresh meanwhile sees no
 // document. A failed request keeps the last good file; how it went is returned, for those
 // who ask. Throws LocalCopyError, before any request, when the info file cannot be held.
-DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url);
+// `requestEnded` is called once the request has ended, before the file is stored.
+DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url,
+                            const std::function<void()>& requestEnded = {});
 
 // Tells when the checks' outcome changes: their first failure, a failure for another reason
 // (another kind of failure, another HTTP status, another route, other ways of the desktop's
@@ -34,6 +38,10 @@ public:
     // The line for a check that ended with `result` (no line end), or empty.
     QByteArray after(const DownloadResult& result, const QUrl& url, const QString& infoPath,
                      const QDateTime& now);
+    // The same, with when the info file last changed (invalid: there is none) asked of
+    // `fileChanged` only when a line says it.
+    QByteArray after(const DownloadResult& result, const QUrl& url,
+                     const std::function<QDateTime()>& fileChanged, const QDateTime& now);
 
 private:
     QString m_last;          // what the last line said happened; empty: all well
