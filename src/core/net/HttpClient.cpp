@@ -194,9 +194,18 @@ void HttpClient::connectTo(const QUrl& url) {
             Outcome::BadAddress,
             QStringLiteral("%1 is not an http or https address").arg(url.toDisplayString()));
     Proxy route = proxyRules ? proxyRules(url) : Proxy{};
+    // The desktop's answer is waited for in a nested wait, in which the request may have
+    // ended (its whole time was up).
+    if (!m_busy)
+        return;
     m_nextWays = std::move(route.next);
     route.next.clear();
     connectVia(std::move(route));
+}
+
+int HttpClient::routeWaitMs() const {
+    const int left = m_totalTimer.isActive() ? m_totalTimer.remainingTime() : limits.totalMs;
+    return std::min(limits.connectMs, left);
 }
 
 void HttpClient::unreachable(Outcome outcome, const QString& message) {

@@ -121,8 +121,12 @@ public:
         QByteArrayLiteral("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
     bool NoCache = true;
     Limits limits;
-    // The route for each connection; the environment's and the desktop's proxy by default.
-    std::function<Proxy(const QUrl&)> proxyRules = [](const QUrl& url) { return proxyFor(url); };
+    // The route for each connection; the environment's and the desktop's proxy by default,
+    // the desktop's answer waited for no longer than a connection may take (connectMs, and
+    // what is left of totalMs).
+    std::function<Proxy(const QUrl&)> proxyRules = [this](const QUrl& url) {
+        return proxyFor(url, routeWaitMs());
+    };
 
     // The request bytes for `url`, sent directly or, with the proxy's credentials
     // (`authorization`, may be empty), to an HTTP proxy.
@@ -155,6 +159,7 @@ private:
     void onTunnelAnswer(const QByteArray& data);
     void onEncrypted();
     QByteArray header(const QByteArray& target) const;
+    int routeWaitMs() const;
     QString proxyText() const;
     QString proxyAuthenticationFailure(const QString& answer) const;
     // The line for an error status `status` (`answer` in words) that the proxy gave itself,

@@ -272,13 +272,21 @@ Proxy systemRoute(const QStringList& offered) {
     return route;
 }
 
-Proxy systemProxyFor(const QUrl& url) {
-    return systemRoute(desktopProxyWays(url));
+Proxy systemProxyFor(const QUrl& url, int waitMs) {
+    const DesktopWays desktop = desktopProxyWays(url, waitMs);
+    if (desktop.problem.isEmpty())
+        return systemRoute(desktop.ways);
+    // No answer in time is no leave to go direct: the check fails, saying why.
+    Proxy unknown;
+    unknown.source = QStringLiteral("the desktop's proxy settings");
+    unknown.problem = desktop.problem;
+    return unknown;
 }
 
-Proxy proxyFor(const QUrl& url) {
+Proxy proxyFor(const QUrl& url, int desktopWaitMs) {
     return proxyFor(
-        url, [](const char* name) { return qgetenv(name); }, systemProxyFor);
+        url, [](const char* name) { return qgetenv(name); },
+        [desktopWaitMs](const QUrl& address) { return systemProxyFor(address, desktopWaitMs); });
 }
 
 } // namespace quarvel::http

@@ -59,10 +59,13 @@ bool isLoopbackName(const QString& host);
 using Environment = std::function<QByteArray(const char* name)>;
 using SystemProxy = std::function<Proxy(const QUrl& url)>;
 Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& system);
-// The same with the process's environment and the desktop's settings.
-Proxy proxyFor(const QUrl& url);
-// What the desktop's proxy settings say for `url` (see DesktopProxy.h).
-Proxy systemProxyFor(const QUrl& url);
+// The same with the process's environment and the desktop's settings, whose answer is
+// waited for at most `desktopWaitMs`.
+Proxy proxyFor(const QUrl& url, int desktopWaitMs = 10000);
+// What the desktop's proxy settings say for `url` (see DesktopProxy.h), waited for in a
+// nested wait at most `waitMs`; a route that cannot be used, saying why, when no answer came
+// by then.
+Proxy systemProxyFor(const QUrl& url, int waitMs = 10000);
 // The route that the desktop's ways for one address give, written as libproxy writes them
 // ("http://host:port", "socks5://host:port", "direct://"): the first way, with the ways
 // after it in `next`. A "direct://" is a way of its own (named "listed in the desktop's proxy
