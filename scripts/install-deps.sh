@@ -45,6 +45,8 @@ test_packages=(
     # the proxies, the desktop's proxy settings and the publishing example
     squid tinyproxy openssl ca-certificates nginx-light
     libproxy1-plugin-webkit libproxy1-plugin-gsettings gsettings-desktop-schemas
+    # a disk that takes its time, through FUSE
+    libfuse3-dev
 )
 
 [ -n "$tests" ] && packages+=("${test_packages[@]}")
