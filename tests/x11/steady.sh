@@ -177,7 +177,10 @@ end_watch
 check "PAC: the line never stood still for more than a second" "at most 1 s" \
     "$(longest_ok "$still")"
 check "PAC: the check failed, naming the PAC file, said once" 1 "$(said)"
+# Ended while libproxy still waits for the PAC file on its thread: no hang, no crash.
 kill "$ticker"
 wait_until_ended "$ticker" || bail "the ticker did not end within a minute of SIGTERM"
+wait "$ticker"
+check "PAC: SIGTERM while the lookup waits ends the ticker with 0" 0 "$?"
 
 finish
