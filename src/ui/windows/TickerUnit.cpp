@@ -180,6 +180,17 @@ void TTickerForm::createComponents() {
         const QString name = QString::fromLatin1(def.name);
         const QRect listed(def.x, def.y, def.w, def.h);
         if (def.field.image) {
+            // The pictures below the title strip (the body's) are decoded once the strip's
+            // first picture is out, in the boxes the window definition gives them.
+            if (def.size == Size::Picture &&
+                !QRect(0, 0, kWidth, kCreatedHeight).intersects(listed)) {
+                TImage* image = addControl<TImage>(
+                    name, listed, QPixmap(), [name] { return quarvel::assets::picture(name, 2); });
+                image->setPicture(
+                    [name] { return QPixmap::fromImage(quarvel::assets::picture(name)); });
+                this->*def.field.image = image;
+                continue;
+            }
             const QPixmap picture = QPixmap::fromImage(quarvel::assets::picture(name));
             const QRect bounds = def.size == Size::TopAligned
                                      ? QRect(0, 0, kWidth, picture.height())
