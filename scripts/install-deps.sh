@@ -49,6 +49,8 @@ test_packages=(
     libproxy1-plugin-webkit libproxy1-plugin-gsettings gsettings-desktop-schemas
     # GNOME's settings as a session keeps them, in dconf
     dconf-service dconf-gsettings-backend
+    # a disk that takes its time, through FUSE
+    libfuse3-dev
 )
 
 [ -n "$tests" ] && packages+=("${test_packages[@]}")

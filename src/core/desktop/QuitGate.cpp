@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QEventLoop>
 
+#include <utility>
+
 namespace quarvel {
 namespace {
 QuitGate* g_gate = nullptr;
@@ -46,6 +48,11 @@ bool QuitGate::quitHeld() {
 
 void QuitGate::enter() {
     ++m_depth;
+    // A quit posted again and not yet taken: the loop about to start drops the application's
+    // posted quits as it begins (QEventLoop::exec does), so it is held again here, and
+    // posted once more when this wait is over.
+    if (std::exchange(m_posted, false))
+        m_held = true;
 }
 
 void QuitGate::leave() {
@@ -54,13 +61,17 @@ void QuitGate::leave() {
     m_held = false;
     // Posted, not sent: it is taken by whichever loop runs next, which is the main loop
     // unless the caller starts another nested wait first (then it is held again).
+    m_posted = true;
     QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
 }
 
 bool QuitGate::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance() && m_depth > 0) {
-        m_held = true;
-        return true;
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        m_posted = false;
+        if (m_depth > 0) {
+            m_held = true;
+            return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -45,6 +45,7 @@ private:
 
     int m_depth = 0;
     bool m_held = false;
+    bool m_posted = false; // a held quit was posted again and is not taken yet
 };
 
 } // namespace quarvel

@@ -26,6 +26,28 @@ QString GetWindowsDir() {
 }
 
 namespace quarvel {
+namespace {
+
+// The process's umask, read without changing it: setting it to read it back, as umask()
+// alone can, would give a file that another thread makes meanwhile the wrong mode.
+mode_t currentUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return mode_t(mask);
+        }
+    }
+    const mode_t mask = ::umask(0); // kernels before 4.7 do not tell
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
 
 QString programFolder() {
     return QCoreApplication::applicationDirPath();
@@ -63,9 +85,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
     if (::stat(QFile::encodeName(target).constData(), &old) == 0) {
         mode = old.st_mode & 07777;
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~currentUmask();
     }
     if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
         return fail(systemError());

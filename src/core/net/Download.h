@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <stdexcept>
 
 #include "HttpClient.h"
@@ -66,16 +68,30 @@ struct DownloadResult : http::Result {
     // For a complete answer: whether its body holds an info document. A captive portal or a
     // proxy's login page answers 200 with a page that holds none.
     bool document = false;
+    // When the file there after the download last changed; invalid when there is none.
+    QDateTime fileChanged;
 };
 
+// When the file at `path` last changed; invalid when there is none. Asks the disk.
+QDateTime lastChanged(const QString& path);
+
 // Downloads `url` into the file at `path` with `client`, holding the file exclusively
-// while the request runs. The body is compared with the file as it arrives; from the first
-// difference on it goes to a new file beside it, which replaces the file, with the old
-// file's mode (or the user's usual mode for a new file), only after a complete response.
-// A body the file already holds touches nothing on disk; a body without an info document
+// while the request runs. Every file operation runs on the program's worker (Worker.h), the
+// GUI thread waiting for each in a nested wait as for the network: taking the file before
+// the request, storing the body while it arrives (the socket is read no further while the
+// disk is far behind), and replacing the file after it. The body is compared with the file as it
+// arrives; from the first difference on it goes to a new file beside it, which replaces the file,
+// with the old file's mode (or the user's usual mode for a new file), only after a complete
+// response. A body the file already holds touches nothing on disk; a body without an info document
 // does not replace a file that holds one; every failure keeps the previous file as it was,
 // and leaves no file where there was none. Throws LocalCopyError, before any request, when
 // the file cannot be held or no new file can be made beside it.
 DownloadResult downloadFile(http::HttpClient& client, const QUrl& url, const QString& path);
+// The same for the file whose path `where` gives, asked for on the worker: finding the folder
+// may touch the disk too. `requestEnded`, when given, is called on the caller's thread as
+// soon as the request has ended, before the body takes the file's place.
+DownloadResult downloadFile(http::HttpClient& client, const QUrl& url,
+                            const std::function<QString()>& where,
+                            const std::function<void()>& requestEnded = {});
 
 } // namespace quarvel

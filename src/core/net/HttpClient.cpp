@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <utility>
 
 #include "HttpSyntax.h"
 #include "Reasons.h"
@@ -63,6 +64,15 @@ QByteArray originTarget(const QUrl& url) {
         path += '?' + url.query(QUrl::FullyEncoded).toLatin1();
     return path;
 }
+
+// Bytes of the body that the receiver may hold before it has stored them (bytesToWrite());
+// past this the socket is read no further until it has caught up, so that a disk slower than
+// the network costs neither memory without end nor a wait on the GUI thread. An info file is
+// well below it: its body never waits for the disk at all.
+constexpr qint64 kReceiverBacklog = 8 << 20;
+// What the socket may buffer on its own while it is not read: then the system's buffers
+// fill, and TCP asks the server to wait.
+constexpr qint64 kSocketBuffer = 1 << 20;
 
 } // namespace
 
@@ -202,9 +212,18 @@ void HttpClient::connectTo(const QUrl& url) {
     if (!supportedScheme(url))
         return finish(Outcome::BadAddress, text(Reason::NotHttp).arg(url.toDisplayString()));
     Proxy route = proxyRules ? proxyRules(url) : Proxy{};
+    // The desktop's answer is waited for in a nested wait, in which the request may have
+    // ended (its whole time was up).
+    if (!m_busy)
+        return;
     m_nextWays = std::move(route.next);
     route.next.clear();
     connectVia(std::move(route));
+}
+
+int HttpClient::routeWaitMs() const {
+    const int left = m_totalTimer.isActive() ? m_totalTimer.remainingTime() : limits.totalMs;
+    return std::min(limits.connectMs, left);
 }
 
 void HttpClient::unreachable(Outcome outcome, const QString& message) {
@@ -225,6 +244,8 @@ void HttpClient::connectVia(Proxy way) {
     m_result.proxy = m_proxy;
     m_inTunnel = false;
     m_reached = false;
+    m_paused = false;
+    m_closedWhilePaused = false;
     if (!m_proxy.problem.isEmpty())
         return unreachable(Outcome::ProxyFailed, m_proxy.problem);
     if (isSecure(m_url) && !QSslSocket::supportsSsl())
@@ -272,6 +293,7 @@ void HttpClient::connectToNext() {
     // The route is chosen above; Qt's own proxy settings would send plain http through a
     // tunnel that most proxies refuse.
     socket->setProxy(QNetworkProxy::NoProxy);
+    socket->setReadBufferSize(kSocketBuffer);
     connect(socket, &QAbstractSocket::connected, this, [this] { m_reached = true; });
     connect(socket, &QAbstractSocket::readyRead, this, &HttpClient::onReadyRead);
     connect(socket, &QAbstractSocket::disconnected, this, &HttpClient::onClosed);
@@ -371,9 +393,34 @@ QString HttpClient::proxyAuthenticationFailure(const QString& answer) {
     return text(Reason::ProxyRejectedCredentials).arg(proxyText(), answer);
 }
 
-void HttpClient::onReadyRead() {
-    if (!m_socket)
+bool HttpClient::receiverBehind() const {
+    return m_inBody && m_receiver && m_receiver->bytesToWrite() > kReceiverBacklog;
+}
+
+void HttpClient::onReceiverCaughtUp() {
+    if (!m_paused || !m_busy || receiverBehind())
         return;
+    m_paused = false;
+    m_idleTimer.start(limits.idleMs);
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        onReadyRead();
+    if (m_busy && !m_paused && std::exchange(m_closedWhilePaused, false))
+        onClosed();
+}
+
+void HttpClient::onReadyRead() {
+    if (!m_socket || m_paused)
+        return;
+    if (receiverBehind()) {
+        // The receiver has not stored what came so far: the rest waits in the socket (and
+        // then at the server) until it has. Not a silence of the server's: the idle time
+        // starts again then, and the whole request stays bounded.
+        m_paused = true;
+        m_idleTimer.stop();
+        connect(m_receiver, &QIODevice::bytesWritten, this, &HttpClient::onReceiverCaughtUp,
+                Qt::UniqueConnection);
+        return;
+    }
     const QByteArray data = m_socket->readAll();
     // Until the tunnel and TLS through it stand, the time for connecting bounds the wait.
     if (m_inTunnel)
@@ -481,6 +528,12 @@ void HttpClient::deliver(QByteArrayView body) {
 void HttpClient::onClosed() {
     if (!m_socket || !m_busy)
         return;
+    // What is still in the socket is read once the receiver has caught up, and the end
+    // comes after it.
+    if (m_paused) {
+        m_closedWhilePaused = true;
+        return;
+    }
     // Data that came with the close is still to be read.
     if (m_socket->bytesAvailable() > 0)
         onReadyRead();
@@ -564,7 +617,11 @@ void HttpClient::finish(Outcome outcome, const QString& message) {
         timer->stop();
     dropSocket();
     m_nextWays.clear();
+    if (m_receiver)
+        disconnect(m_receiver, nullptr, this, nullptr);
     m_receiver = nullptr;
+    m_paused = false;
+    m_closedWhilePaused = false;
     m_result.outcome = outcome;
     m_result.message = message;
     if (outcome == Outcome::Success)

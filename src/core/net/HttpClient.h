@@ -85,7 +85,9 @@ struct Result {
 // Content, 304 Not Modified; RFC 9112, 6.3) ends at its header, whatever it says of a body,
 // and brings no file (Outcome::NoBody); interim answers (1xx) before the final one are read
 // and dropped. Every request ends: the lookup and connection, the time without any data and
-// the whole request are bounded.
+// the whole request are bounded. A receiver that stores the body elsewhere (bytesToWrite(),
+// bytesWritten()) and falls far behind has the socket left unread until it catches up; that
+// time counts as no silence of the server's.
 // The name of the host to connect to (the server's, or the proxy's) is looked up first, on
 // its own (HostLookup), within the limits of connecting: a name server that does not answer
 // is named as such, and holds up nothing once the request has given up on it. The addresses
@@ -135,8 +137,12 @@ public:
         QByteArrayLiteral("image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
     bool NoCache = true;
     Limits limits;
-    // The route for each connection; the environment's and the desktop's proxy by default.
-    std::function<Proxy(const QUrl&)> proxyRules = [](const QUrl& url) { return proxyFor(url); };
+    // The route for each connection; the environment's and the desktop's proxy by default,
+    // the desktop's answer waited for no longer than a connection may take (connectMs, and
+    // what is left of totalMs).
+    std::function<Proxy(const QUrl&)> proxyRules = [this](const QUrl& url) {
+        return proxyFor(url, routeWaitMs());
+    };
 
     // The request bytes for `url`, sent directly or, with the proxy's credentials
     // (`authorization`, may be empty), to an HTTP proxy.
@@ -169,6 +175,7 @@ private:
     void onTunnelAnswer(const QByteArray& data);
     void onEncrypted();
     QByteArray header(const QByteArray& target) const;
+    int routeWaitMs() const;
     QString proxyText() const;
     // The host a connection of this way goes to (the proxy's or the server's), as a reader
     // names it.
@@ -185,6 +192,9 @@ private:
     // could not reach the server; with the proxy's reason where it gives one.
     QString proxysOwnError(int status, const QString& answer) const;
     void onReadyRead();
+    // Whether the receiver holds more of the body than it has stored than it may.
+    bool receiverBehind() const;
+    void onReceiverCaughtUp();
     void onClosed();
     void onSocketError();
     void onTimeout(reasons::Reason reason, int ms);
@@ -206,6 +216,8 @@ private:
     std::vector<Proxy> m_nextWays;        // the ways of the route's list still to try
     bool m_reached = false;               // the connection of the way being tried stands
     bool m_inTunnel = false;              // the proxy's answer to CONNECT is still awaited
+    bool m_paused = false;                // the socket is not read until the receiver catches up
+    bool m_closedWhilePaused = false;
     std::unique_ptr<ResponseReader> m_reader;
     bool m_inBody = false;
     ChunkedDecoder m_chunks; // the body's framing, when it is chunked

@@ -288,8 +288,16 @@ RememberedRoutes& remembered() {
 
 } // namespace
 
-Proxy systemProxyFor(const QUrl& url) {
-    Proxy route = systemRoute(desktopProxyWays(url));
+Proxy systemProxyFor(const QUrl& url, int waitMs) {
+    const DesktopWays desktop = desktopProxyWays(url, waitMs);
+    if (!desktop.problem.isEmpty()) {
+        // No answer in time is no leave to go direct: the check fails, saying why.
+        Proxy unknown;
+        unknown.source = QStringLiteral("the desktop's proxy settings");
+        unknown.problem = desktop.problem;
+        return unknown;
+    }
+    Proxy route = systemRoute(desktop.ways);
     RememberedRoutes& memory = remembered();
     const std::lock_guard lock(memory.mutex);
     if (memory.routes.size() >= 16 && !memory.routes.contains(url))
@@ -307,9 +315,11 @@ std::optional<Proxy> rememberedDesktopRoute(const QUrl& url) {
     return *found;
 }
 
-Proxy proxyFor(const QUrl& url) {
+Proxy proxyFor(const QUrl& url, int desktopWaitMs) {
     return proxyFor(
-        url, [](const char* name) { return qgetenv(name); }, systemProxyFor, gnomeSettingsRead());
+        url, [](const char* name) { return qgetenv(name); },
+        [desktopWaitMs](const QUrl& address) { return systemProxyFor(address, desktopWaitMs); },
+        gnomeSettingsRead());
 }
 
 } // namespace quarvel::http

@@ -64,11 +64,13 @@ using Environment = std::function<QByteArray(const char* name)>;
 using SystemProxy = std::function<Proxy(const QUrl& url)>;
 Proxy proxyFor(const QUrl& url, const Environment& getenv, const SystemProxy& system,
                GnomeSettingsRead rule = GnomeSettingsRead::BySessionName);
-// The same with the process's environment and the desktop's settings.
-Proxy proxyFor(const QUrl& url);
-// What the desktop's proxy settings say for `url` (see DesktopProxy.h). The answer is kept
-// for rememberedDesktopRoute().
-Proxy systemProxyFor(const QUrl& url);
+// The same with the process's environment and the desktop's settings, whose answer is
+// waited for at most `desktopWaitMs`.
+Proxy proxyFor(const QUrl& url, int desktopWaitMs = 10000);
+// What the desktop's proxy settings say for `url` (see DesktopProxy.h), waited for in a
+// nested wait at most `waitMs`; a route that cannot be used, saying why, when no answer came
+// by then. An answer is kept for rememberedDesktopRoute().
+Proxy systemProxyFor(const QUrl& url, int waitMs = 10000);
 // The route systemProxyFor() last gave for `url` in this program (for the few addresses
 // asked last), or nothing: what the desktop's settings named for the last check, known
 // without asking them again. Safe from any thread.

@@ -44,6 +44,10 @@ constexpr std::array kReasons{
     Entry{R::DesktopProxyNotHttp, "%1 name a %2 proxy (%3:%4), which this program cannot use; set "
                                   "http_proxy to an http:// proxy",
           {"the desktop's proxy settings", "KIND", "HOST", "PORT"}},
+    Entry{R::PacLate, "the desktop's proxy settings could not be read: the PAC file did not "
+                      "arrive within %1 s", {"SECONDS"}},
+    Entry{R::PacFileLate, "the desktop's proxy settings could not be read: the PAC file %1 did "
+                          "not arrive within %2 s", {"ADDRESS", "SECONDS"}},
     Entry{R::ProxyWantsCredentials, "%1 asks for a user name and password (%2); give them in its "
                                     "address, as http://user:password@host:port",
           {"PROXY", "HTTP 407 PHRASE"}},

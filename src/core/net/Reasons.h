@@ -40,6 +40,8 @@ enum class Reason {
     ProxyNotHttp,
     ProxyUnreadable,
     DesktopProxyNotHttp,
+    PacLate,
+    PacFileLate,
     ProxyWantsCredentials,
     ProxyRejectedCredentials,
     ProxySignInUnspoken,

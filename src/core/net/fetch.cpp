@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -17,12 +16,16 @@
 
 #include "Reasons.h"
 #include "desktop/QuitGate.h"
+#include "desktop/Worker.h"
 #include "info/content.h"
 
 namespace quarvel::fetch {
 
-DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url) {
-    return downloadFile(client, url, content::infoFilePath());
+DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url,
+                            const std::function<void()>& requestEnded) {
+    // Where the data folder is, and making it when missing, is the worker's to find out.
+    return downloadFile(
+        client, url, [] { return content::infoFilePath(); }, requestEnded);
 }
 
 namespace {
@@ -45,19 +48,16 @@ bool waitForOtherCheck(const http::HttpClient& client, const QString& path) {
     QElapsedTimer waited;
     waited.start();
     const qint64 limit = qint64(client.limits.totalMs) + kFileWorkMs;
-    bool free = freeOfChecks(path);
-    if (free)
-        return true;
-    QEventLoop wait;
-    QTimer ask;
-    ask.setInterval(kAskEveryMs);
-    QObject::connect(&ask, &QTimer::timeout, &wait, [&] {
-        free = freeOfChecks(path);
-        if (free || QuitGate::quitHeld() || waited.hasExpired(limit))
-            wait.quit();
-    });
-    ask.start();
-    QuitGate::runNested(wait);
+    // Asking for the lock is file work, the worker's; between two askings the wait goes on
+    // dispatching events, as every wait of a check does.
+    const auto ask = [&path] { return Worker::call([&path] { return freeOfChecks(path); }); };
+    bool free = ask();
+    while (!free && !QuitGate::quitHeld() && !waited.hasExpired(limit)) {
+        QEventLoop pause;
+        QTimer::singleShot(kAskEveryMs, &pause, &QEventLoop::quit);
+        QuitGate::runNested(pause);
+        free = ask();
+    }
     return free;
 }
 
@@ -113,6 +113,13 @@ QString fileAgeText(const QDateTime& changed, const QDateTime& now) {
 
 QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
                                const QString& infoPath, const Moment& now, bool infoShown) {
+    return after(
+        result, url, [&infoPath] { return lastChanged(infoPath); }, now, infoShown);
+}
+
+QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
+                               const std::function<QDateTime()>& fileChanged, const Moment& now,
+                               bool infoShown) {
     const QString address = url.toDisplayString(QUrl::RemoveUserInfo);
     const QString route = result.route();
     // A page without an info document (a captive portal's or a proxy's login page) came
@@ -145,12 +152,11 @@ QByteArray OutcomeWatch::after(const DownloadResult& result, const QUrl& url,
     // was, so its time says when the info last changed, not when it was last fetched. A
     // file that holds no document (a login page stored where there was no file) holds no
     // info: nothing is shown from it.
-    const QFileInfo info(infoPath);
     QString age = QStringLiteral("no info has arrived yet");
-    if (infoShown && !info.exists()) {
+    const QDateTime changed = infoShown ? fileChanged() : QDateTime();
+    if (infoShown && !changed.isValid()) {
         age = QStringLiteral("the info file shown has been removed since");
     } else if (infoShown) {
-        const QDateTime changed = info.lastModified();
         const bool storedHere =
             m_lastStored.isValid() && std::abs(m_lastStored.wall.msecsTo(changed)) <= kSameFileMs;
         age = QStringLiteral("the info shown last changed at %1 (%2)")

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 #include "Download.h"
 
 // When the ticker checks for new info, and the download of one check.
@@ -29,7 +31,9 @@ inline constexpr int kUpdateInterval = 30000;      // ms between two periodic ch
 // a second check started meanwhile is turned away, and a refresh meanwhile sees no
 // document. A failed request keeps the last good file; how it went is returned, for those
 // who ask. Throws LocalCopyError, before any request, when the info file cannot be held.
-DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url);
+// `requestEnded` is called once the request has ended, before the file is stored.
+DownloadResult downloadInfo(http::HttpClient& client, const QUrl& url,
+                            const std::function<void()>& requestEnded = {});
 
 // Time for a check's file work after its request: comparing, writing out, replacing.
 inline constexpr int kFileWorkMs = 2000;
@@ -61,6 +65,12 @@ public:
     // whether the strip shows info from a document at all.
     QByteArray after(const DownloadResult& result, const QUrl& url, const QString& infoPath,
                      const Moment& now, bool infoShown);
+    // The same, with when the info file last changed (invalid: there is none) asked of
+    // `fileChanged` only when a line says it, so that the caller may have learnt it where
+    // file work is done.
+    QByteArray after(const DownloadResult& result, const QUrl& url,
+                     const std::function<QDateTime()>& fileChanged, const Moment& now,
+                     bool infoShown);
 
 private:
     QString m_last;       // what the last line said happened; empty: all well

@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(argc, argv), m_quitGate(std::make_unique<quarvel::QuitGate>()) {
+    : QApplication(argc, argv), m_quitGate(std::make_unique<quarvel::QuitGate>()),
+      m_worker(std::make_unique<quarvel::Worker>()) {
     // Only the ticker window ends the program; hiding the last other window must not.
     setQuitOnLastWindowClosed(false);
 }

@@ -8,11 +8,13 @@
 #include <stdexcept>
 
 #include "desktop/QuitGate.h"
+#include "desktop/Worker.h"
 
-// The application object: the one event loop, the quit request, and the application-wide
-// error policy. An exception that escapes an event handler is caught where the event is
-// dispatched and handed to the exception handler of the application-events component; the
-// handler is abandoned and the program goes on with the next event.
+// The application object: the one event loop, the quit request, the worker for file work
+// (made with it, ended with it), and the application-wide error policy. An exception that escapes
+// an event handler is caught where the event is dispatched and handed to the exception handler of
+// the application-events component; the handler is abandoned and the program goes on with the next
+// event.
 class TApplication : public QApplication {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ public:
     void Terminate();
     // True while the quit request is being carried out: the windows are being closed.
     bool isQuitting() const { return m_quitting; }
+    // True from Terminate until the quit has been carried out.
+    bool quitAsked() const { return m_quitPending; }
 
     // Hands `error`, raised while handling an event of `sender`, to the current handler.
     void handleException(QObject* sender, const std::exception& error);
@@ -47,6 +51,7 @@ private:
     bool m_quitting = false;
     ExceptionHandler m_onException;
     std::unique_ptr<quarvel::QuitGate> m_quitGate;
+    std::unique_ptr<quarvel::Worker> m_worker; // after the gate, which its waits use
 };
 
 // The application-events component of a window: while it lives, errors that escape event

@@ -10,6 +10,20 @@ TImage::TImage(quarvel::ControlHost& host, QString name, const QRect& bounds, QP
     : GraphicControl(host, std::move(name), bounds), m_picture(std::move(picture)),
       m_makeDoubled(std::move(makeDoubled)) {}
 
+void TImage::setPicture(std::function<QPixmap()> make) {
+    m_makeLate = std::move(make);
+    if (!host().measuresLater(this))
+        measureLate();
+}
+
+void TImage::measureLate() {
+    if (!m_makeLate)
+        return;
+    m_picture = std::exchange(m_makeLate, nullptr)();
+    setBounds(QRect(bounds().topLeft(), m_picture.size() / m_picture.devicePixelRatio()));
+    invalidate();
+}
+
 const QPixmap& TImage::pictureFor(qreal devicePixelRatio) {
     if (devicePixelRatio <= 1)
         return m_picture;

@@ -15,6 +15,11 @@ class TImage : public quarvel::GraphicControl {
 public:
     TImage(quarvel::ControlHost& host, QString name, const QRect& bounds, QPixmap picture,
            std::function<QImage()> makeDoubled = {});
+    // The picture that `make` gives, made now, or, when the host holds back what its first
+    // picture does not show, when the host calls measureLate(); the control then takes the
+    // picture's size, its top-left corner staying where it is.
+    void setPicture(std::function<QPixmap()> make);
+    void measureLate() override;
     void paint(QPainter& painter) override;
     bool isOpaque() const override;
     // The picture as laid out.
@@ -26,6 +31,7 @@ public:
 
 private:
     QPixmap m_picture;
+    std::function<QPixmap()> m_makeLate;
     std::function<QImage()> m_makeDoubled;
     QPixmap m_doubled;
 };

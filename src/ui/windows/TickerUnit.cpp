@@ -8,11 +8,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "StripKeyboard.h"
@@ -20,6 +22,7 @@
 #include "Unit1.h"
 #include "controls/assets.h"
 #include "desktop/QuitGate.h"
+#include "desktop/Worker.h"
 #include "files/ProfileFile.h"
 #include "geometry/ViewGeometry.h"
 #include "info/content.h"
@@ -183,6 +186,17 @@ void TTickerForm::createComponents() {
         const QString name = QString::fromLatin1(def.name);
         const QRect listed(def.x, def.y, def.w, def.h);
         if (def.field.image) {
+            // The pictures below the title strip (the body's) are decoded once the strip's
+            // first picture is out, in the boxes the window definition gives them.
+            if (def.size == Size::Picture &&
+                !QRect(0, 0, kWidth, kCreatedHeight).intersects(listed)) {
+                TImage* image = addControl<TImage>(
+                    name, listed, QPixmap(), [name] { return quarvel::assets::picture(name, 2); });
+                image->setPicture(
+                    [name] { return QPixmap::fromImage(quarvel::assets::picture(name)); });
+                this->*def.field.image = image;
+                continue;
+            }
             const QPixmap picture = QPixmap::fromImage(quarvel::assets::picture(name));
             const QRect bounds = def.size == Size::TopAligned
                                      ? QRect(0, 0, kWidth, picture.height())
@@ -315,6 +329,9 @@ void TTickerForm::FormShow(QObject*) {
 }
 
 void TTickerForm::PrepareTicker() {
+    // Before the event loop nothing may be dispatched: the first refresh reads the file here
+    // and now.
+    const QScopedValueRollback preparing(m_preparing, true);
     m_place->dock();
     DisplayInfo();
     // The entry is written to disk and synced, which the strip's first picture need not
@@ -323,7 +340,16 @@ void TTickerForm::PrepareTicker() {
 }
 
 void TTickerForm::RefreshAutostart() {
-    quarvel::settings::renewAutostart();
+    onDisk([executable = quarvel::settings::executablePath()] {
+        quarvel::settings::renewAutostart(executable);
+    });
+}
+
+void TTickerForm::onDisk(const std::function<void()>& job) {
+    if (m_preparing)
+        job();
+    else
+        quarvel::Worker::run(job);
 }
 
 void TTickerForm::ApplicationEvents1Exception(QObject*, const std::exception& error) {
@@ -343,13 +369,17 @@ void TTickerForm::ApplicationEvents1Exception(QObject*, const std::exception& er
 
 void TTickerForm::DisplayInfo() {
     using namespace quarvel::content;
-    quarvel::ProfileFile file(infoFilePath());
-    const auto document = readDocument(file);
+    // Read and decoded on the worker, however large the file; shown here, all at once.
+    std::optional<InfoDocument> document;
+    onDisk([&document] {
+        quarvel::ProfileFile file(infoFilePath());
+        document = readDocument(file);
+    });
     if (!document)
         return; // no document: everything stays as it is
     AddLogLine(QStringLiteral(" : displaying new info"));
     DisplayDocument(*document);
-    moveSeed(seedFilePath(), infoFilePath());
+    onDisk([seed = seedFilePath()] { moveSeed(seed, infoFilePath()); });
 }
 
 void TTickerForm::DisplayDocument(const quarvel::content::InfoDocument& document) {
@@ -366,10 +396,41 @@ void TTickerForm::DisplayDocument(const quarvel::content::InfoDocument& document
 // --- checks for new info ---------------------------------------------------------------
 
 void TTickerForm::UpdateInfo() {
-    // A local copy that cannot be taken leaves DownloadInfo with an error, and the refresh
-    // is skipped with it.
-    DownloadInfo();
-    DisplayInfo();
+    // Once a check's request has ended, storing and showing its file take the disk's time,
+    // and the waits for it dispatch events. A check asked for meanwhile would, were that
+    // time nothing, have started after this one: it does so now, rather than inside it (and
+    // its newer info shown before this one's older). While the request runs, a second check
+    // is turned away by the held file, as ever.
+    if (m_settlingCheck != 0) {
+        ++m_checksAfter;
+        return;
+    }
+    const int check = ++m_checksStarted;
+    const int outer = std::exchange(m_currentCheck, check);
+    try {
+        // A local copy that cannot be taken leaves DownloadInfo with an error, and the
+        // refresh is skipped with it.
+        DownloadInfo();
+        DisplayInfo();
+    } catch (...) {
+        m_currentCheck = outer;
+        checkSettled(check);
+        throw;
+    }
+    m_currentCheck = outer;
+    checkSettled(check);
+}
+
+void TTickerForm::checkSettled(int check) {
+    if (m_settlingCheck != check)
+        return;
+    m_settlingCheck = 0;
+    const int waiting = std::exchange(m_checksAfter, 0);
+    // After Exit the program ends with this check.
+    if (auto* app = TApplication::instance(); app && app->quitAsked())
+        return;
+    for (int i = 0; i < waiting; ++i)
+        guarded(this, [this] { UpdateInfo(); });
 }
 
 void TTickerForm::DownloadInfo() {
@@ -385,7 +446,10 @@ void TTickerForm::DownloadInfo() {
     // the user's journal.
     quarvel::DownloadResult result;
     try {
-        result = quarvel::fetch::downloadInfo(*HttpCli1, m_dependencies.infoUrl);
+        result = quarvel::fetch::downloadInfo(
+            *HttpCli1, m_dependencies.infoUrl, [this, check = m_currentCheck] {
+                m_settlingCheck = check; // none when called outside UpdateInfo
+            });
     } catch (const quarvel::LocalCopyError& error) {
         // A data folder that takes no new file (a read-only or full home) fails every check
         // before its request: that is the line's to say, and it is said there alone. A file
@@ -393,6 +457,8 @@ void TTickerForm::DownloadInfo() {
         if (error.cause() == quarvel::LocalCopyError::Cause::Storage) {
             result.outcome = quarvel::http::Outcome::WriteFailed;
             result.message = QString::fromStdString(error.what());
+            result.fileChanged = quarvel::Worker::call(
+                [] { return quarvel::lastChanged(quarvel::content::infoFilePath()); });
             tellOutcome(result);
             m_reasonsSaid.insert(QByteArray(error.what()));
         }
@@ -410,10 +476,11 @@ void TTickerForm::DownloadInfo() {
 
 void TTickerForm::tellOutcome(const quarvel::DownloadResult& result) {
     // The scroll starts with the first document shown and never stops: until then the strip
-    // shows no info at all, whatever the file holds.
-    const QByteArray line =
-        m_outcomes->after(result, m_dependencies.infoUrl, quarvel::content::infoFilePath(),
-                          quarvel::fetch::Moment::now(), LMDScrollText1->isScrolling());
+    // shows no info at all, whatever the file holds. When the file last changed was learnt
+    // where the check's file work is done.
+    const QByteArray line = m_outcomes->after(
+        result, m_dependencies.infoUrl, [&result] { return result.fileChanged; },
+        quarvel::fetch::Moment::now(), LMDScrollText1->isScrolling());
     if (!line.isEmpty()) {
         std::fprintf(stderr, "%s\n", line.constData());
         std::fflush(stderr);

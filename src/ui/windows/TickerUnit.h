@@ -153,6 +153,10 @@ public:
     void openMenuBesideButton();
     // Says on standard error how a check went, when that differs from the last one.
     void tellOutcome(const quarvel::DownloadResult& result);
+    // Runs `job`, which works on files, on the program's worker and waits for it in a
+    // nested wait; while the ticker is being prepared, before the event loop runs, here and
+    // now.
+    void onDisk(const std::function<void()>& job);
     // A later start of the program asked for this ticker: it comes above the other windows,
     // and docks again if too little of it is left within reach.
     void comeForward();
@@ -214,6 +218,9 @@ private:
     void bindEvents();
     // Runs a menu command: at once, or, while the menu is open, once it has closed.
     void command(QObject* sender, std::function<void()> run);
+    // The end of check number `check`: once the one whose file was being stored and shown
+    // is over, the checks asked for meanwhile run.
+    void checkSettled(int check);
 
     const quarvel::TickerDependencies m_dependencies;
     // Says on standard error when the checks' outcome changes.
@@ -222,6 +229,14 @@ private:
     bool m_offlineSaid = false;     // the last line of the connectivity watch said "no route"
     int m_checksRunning = 0;        // this ticker's checks under way, nested in one another
     bool m_menuOpen = false;
+    bool m_preparing = false; // PrepareTicker runs: nothing may be dispatched yet
+    // The checks in UpdateInfo: each numbered as it starts; the innermost one running; the
+    // one whose request has ended and whose file is being stored and shown (0: none); and
+    // how many checks were asked for meanwhile, to run after it.
+    int m_checksStarted = 0;
+    int m_currentCheck = 0;
+    int m_settlingCheck = 0;
+    int m_checksAfter = 0;
     std::function<void()> m_picked;
 
     quarvel::StripPlacement* m_place = nullptr;

@@ -13,6 +13,7 @@
 #include "application/Application.h"
 #include "controls/Fonts.h"
 #include "desktop/Autostart.h"
+#include "desktop/Worker.h"
 #include "files/Paths.h"
 #include "geometry/FrameFit.h"
 #include "platform/WindowState.h"
@@ -30,8 +31,12 @@ QString executablePath() {
 }
 
 void renewAutostart() {
+    renewAutostart(executablePath());
+}
+
+void renewAutostart(const QString& executable) {
     if (autostart::alwaysAutorun(settingsFilePath()))
-        autostart::writeEntry(executablePath(), autostart::Switch::Keep);
+        autostart::writeEntry(executable, autostart::Switch::Keep);
 }
 
 } // namespace quarvel::settings
@@ -90,29 +95,37 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::FormShow(QObject*) {
-    quarvel::autostart::openFolder();
-    // An entry the desktop's startup tool turned off starts nothing: it counts as absent.
-    if (quarvel::autostart::entryOn())
+    using namespace quarvel;
+    const bool on = Worker::call([] {
+        autostart::openFolder();
+        // An entry the desktop's startup tool turned off starts nothing: it counts as absent.
+        return autostart::entryOn();
+    });
+    if (on)
         CheckBox1->setChecked(true); // a change runs CheckBox1Click, which rewrites the entry
 }
 
 void TForm1::CheckBox1Click(QObject*) {
     using namespace quarvel;
-    autostart::openFolder();
+    const bool checked = CheckBox1->isChecked();
     try {
-        if (CheckBox1->isChecked()) {
-            autostart::writeEntry(settings::executablePath(), autostart::Switch::TurnOn);
-            return;
-        }
-        // The record first: when it cannot be written, nothing has changed, and the entry
-        // is not gone while the next start would write it again.
-        autostart::recordAutorunOff(settings::settingsFilePath());
-        autostart::deleteEntry();
+        Worker::run([checked, executable = settings::executablePath()] {
+            autostart::openFolder();
+            if (checked) {
+                autostart::writeEntry(executable, autostart::Switch::TurnOn);
+                return;
+            }
+            // The record first: when it cannot be written, nothing has changed, and the
+            // entry is not gone while the next start would write it again.
+            autostart::recordAutorunOff(settings::settingsFilePath());
+            autostart::deleteEntry();
+        });
     } catch (...) {
         // The box shows what is on disk, not what was asked for; the error goes on to be
         // reported.
+        const bool on = Worker::call([] { return autostart::entryOn(); });
         const QSignalBlocker quiet(CheckBox1);
-        CheckBox1->setChecked(autostart::entryOn());
+        CheckBox1->setChecked(on);
         throw;
     }
 }

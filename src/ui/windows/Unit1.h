@@ -18,7 +18,9 @@ public:
     void FormShow(QObject* Sender);
     // After every change of the box: writes the entry (on, whatever the desktop's switch
     // said), or records in ticker.ini that the user turned autostart off and deletes it.
-    // When that fails, the box is set back to what is on disk and the error passes on.
+    // When that fails, the box is set back to what is on disk and the error passes on. The
+    // files are read and written on the program's worker, the window waiting in a nested
+    // wait, as FormShow's reading does.
     void CheckBox1Click(QObject* Sender);
 
 protected:
@@ -43,5 +45,8 @@ QString executablePath();
 // user turned autostart off; an entry the desktop turned off stays off. Throws
 // std::runtime_error when the entry cannot be written.
 void renewAutostart();
+// The same for the program at `executable`; it touches files only, and may run on the
+// worker.
+void renewAutostart(const QString& executable);
 
 } // namespace quarvel::settings

@@ -3,10 +3,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include "HeldDisk.h"
 #include "ScriptedServer.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "info/content.h"
 #include "logwindow/log.h"
+#include "net/HttpClient.h"
 #include "windows/TickerUnit.h"
 #include "windows/Unit1.h"
 #include "windows/client.h"
@@ -132,6 +135,61 @@ private slots:
         });
         QCOMPARE(quarvel::run(*TApplication::instance(), hooks), 0);
         QCOMPARE(shownAtTheEnd, QString("Arrived"));
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    void exitWhileTheDiskIsSlowEndsAfterTheCheckWithTheFileWhole_data() {
+        QTest::addColumn<bool>("afterTheRequest");
+        QTest::newRow("the file taken before the request") << false;
+        QTest::newRow("the new file stored after it") << true;
+    }
+
+    // Exit chosen while a check waits for a slow disk: the strip goes on until the check
+    // and its refresh are over, and the file on disk is the whole answer.
+    void exitWhileTheDiskIsSlowEndsAfterTheCheckWithTheFileWhole() {
+        QFETCH(bool, afterTheRequest);
+        QFile::remove(quarvel::content::infoFilePath());
+        QByteArray body = "[Main]\r\nContent1=Arrived\r\n";
+        for (int i = 0; i < 2000; ++i)
+            body += "Filler" + QByteArray::number(i) + "=a line the disk is slow to take\r\n";
+        ScriptedServer server({{"HTTP/1.0 200 OK\r\n\r\n" + body}});
+        quarvel::StartupHooks hooks;
+        hooks.dependencies = {.infoUrl = server.url(), .isConnected = [](const QUrl&) {
+                                  return quarvel::Reach{true, {}};
+                              }};
+        testing::HeldDisk disk;
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            TTickerForm* strip = TickerForm;
+            if (afterTheRequest)
+                QObject::connect(
+                    strip->HttpCli1, &quarvel::http::HttpClient::finished, strip,
+                    [&] { disk.hold(); }, Qt::SingleShotConnection);
+            else
+                disk.hold();
+            testing::whenTrue(
+                [&] { return disk.jobWaiting(); },
+                [&, strip] {
+                    strip->MIExitClick(nullptr);
+                    const int step = strip->LMDScrollText1->step();
+                    testing::whenTrue(
+                        [strip, step] { return strip->LMDScrollText1->step() > step + 2; },
+                        [&, strip, step] {
+                            seen << QString("after Exit, still scrolling: %1")
+                                        .arg(TickerForm == strip &&
+                                                     strip->LMDScrollText1->step() > step + 2
+                                                 ? "yes"
+                                                 : "no");
+                            disk.release();
+                        });
+                });
+            strip->LMDScrollText1->setScroll(true);
+            strip->Checkfornewinfo1Click(nullptr);
+            seen << "check done: " + strip->content1->caption();
+        });
+        QCOMPARE(quarvel::run(*TApplication::instance(), hooks), 0);
+        QCOMPARE(seen, (QStringList{"after Exit, still scrolling: yes", "check done: Arrived"}));
+        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), body);
         QCOMPARE(server.requests().size(), 1);
     }
 

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "HeldDisk.h"
 #include "NoNewFiles.h"
 #include "ScriptedServer.h"
 #include "StandardError.h"
@@ -281,6 +282,67 @@ private slots:
         QCOMPARE(form.content1->caption(), QString("Served"));
         QCOMPARE(server.requests().size(), 0);
         QCOMPARE(captured.lines(), QList<QByteArray>{});
+    }
+
+    // A disk that takes its time for the first check's file: the strip goes on meanwhile,
+    // and a second check asked for then is turned away by the held file with its log line
+    // alone, as while the request runs; the first check then fetches, stores and shows.
+    void aSecondCheckWhileTheDiskIsSlowLeavesOnlyItsLogLine() {
+        testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
+        ScriptedServer server({served()});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        form.LMDScrollText1->setScroll(true);
+        testing::HeldDisk disk;
+        disk.hold();
+        QStringList during;
+        bool stripWentOn = false;
+        testing::whenTrue([&] { return disk.jobWaiting(); },
+                          [&] {
+                              const int step = form.LMDScrollText1->step();
+                              testing::whenTrue(
+                                  [&, step] { return form.LMDScrollText1->step() > step + 2; },
+                                  [&, step] {
+                                      stripWentOn = form.LMDScrollText1->step() > step + 2;
+                                      disk.release();
+                                  });
+                              form.Checkfornewinfo1->trigger(); // waits for the disk too
+                              during = ticker->logMessages();
+                          });
+        form.UpdateInfo();
+        QVERIFY(stripWentOn);
+        QCOMPARE(during, (QStringList{kChecking, kChecking}));
+        QCOMPARE(ticker->logMessages(), (QStringList{kChecking, kChecking, kDisplaying}));
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(form.content1->caption(), QString("Served"));
+        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kServed);
+    }
+
+    // Once the request has ended, a check asked for while the file is stored and shown runs
+    // after that check, as it would had that taken no time, and not inside it: the newer
+    // info is the one shown last.
+    void aCheckAskedForWhileTheFileIsStoredRunsAfterIt() {
+        testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
+        ScriptedServer server({served(), served("[Main]\r\nContent1=Newer\r\n")});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        testing::HeldDisk disk;
+        connect(
+            form.HttpCli1, &quarvel::http::HttpClient::finished, &form, [&] { disk.hold(); },
+            Qt::SingleShotConnection);
+        QStringList during;
+        testing::whenTrue([&] { return disk.jobWaiting(); },
+                          [&] {
+                              form.Checkfornewinfo1->trigger();
+                              during = ticker->logMessages();
+                              disk.release();
+                          });
+        form.UpdateInfo();
+        QCOMPARE(during, QStringList{kChecking}); // nothing of the second one yet
+        QCOMPARE(ticker->logMessages(),
+                 (QStringList{kChecking, kDisplaying, kChecking, kDisplaying}));
+        QCOMPARE(server.requests().size(), 2);
+        QCOMPARE(form.content1->caption(), QString("Newer"));
     }
 
     void periodicTicksDuringALongRequestEachLeaveOneLine() {
