@@ -84,10 +84,13 @@ void StripPlacement::keepInPlace() {
     }
     // Where the program put the strip and the compositor had its own way: asked once more
     // by the compositor's own means, now that it has applied the change. The move that
-    // follows brings this look again.
+    // follows brings this look again; a compositor that does not carry it out, the answer.
     if (const auto wanted = std::exchange(m_wantedPlace, std::nullopt);
         wanted && m_strip.pos() != *wanted &&
-        placeThroughCompositor(m_strip.windowHandle(), *wanted))
+        placeThroughCompositor(m_strip.windowHandle(), *wanted, this, [this](bool placed) {
+            if (!placed)
+                mayHaveChanged(false);
+        }))
         return;
     // A docked strip keeps its corner through a change of the screens; any other change
     // of place tells anew whether it stands docked.
