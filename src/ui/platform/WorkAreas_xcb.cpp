@@ -406,9 +406,12 @@ WorkAreas readWorkAreas(bool inQtPixels) {
     xcb_connection_t* c = connection();
     if (!c)
         return screenWorkAreas();
-    const xcb_screen_t* screen = rootScreen(c);
-    const xcb_window_t root = screen->root;
-    const QSize rootSize(screen->width_in_pixels, screen->height_in_pixels);
+    const xcb_window_t root = rootScreen(c)->root;
+    // The root's size now: the one the connection began with is out of date once RandR has
+    // changed the screen, and struts count from the root's edges.
+    QSize rootSize(rootScreen(c)->width_in_pixels, rootScreen(c)->height_in_pixels);
+    if (const auto geometry = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr)))
+        rootSize = QSize(geometry->width, geometry->height);
 
     const QList<Monitor> all = monitors(c, root, rootSize);
     // The primary monitor is the one Qt takes for its primary screen; RandR's own mark, or
