@@ -130,8 +130,14 @@ for run in $(seq "$runs"); do
     grep -q _NET_WM_STATE_DEMANDS_ATTENTION "$here/states-seen" || no_attention=$((no_attention + 1))
     if alt_tab_to_strip; then
         switched=$((switched + 1))
-        xdotool key Escape
-        wait_for has_focus "$other" && given_back=$((given_back + 1))
+        # GNOME Shell's switcher may still be closing and take the first Escape: another
+        # one goes to the strip as long as the strip has the keyboard.
+        for _ in 1 2 3; do
+            xdotool key Escape
+            wait_for sh -c "! xdotool getwindowfocus | grep -qx '$id'" && break
+        done
+        wait_for has_focus "$other" && given_back=$((given_back + 1)) ||
+            echo "# run $run: after Escape the keyboard is on $(xdotool getwindowfocus)"
     else
         echo "# run $run: Alt+Tab left the keyboard on $(xdotool getwindowfocus), the strip is $id"
     fi
