@@ -81,13 +81,23 @@ start_typing_window() {
     : >"$here/typed"
     "$keys" quarvel-other >"$here/typed" 2>"$here/keys.log" &
     pids+=($!)
-    wait_for xdotool search --onlyvisible --name '^quarvel-other$' ||
+    # Its own window, which it names: mutter 48 gives the frame it draws the same name.
+    wait_for grep -q '^ready ' "$here/typed" ||
         bail "the window to type in did not appear: $(cat "$here/keys.log")"
-    other=$(xdotool search --onlyvisible --name '^quarvel-other$' | head -n 1)
-    xdotool windowactivate "$other" 2>/dev/null
-    wait_for has_focus "$other" || bail "the window to type in did not take the keyboard"
+    other=$(sed -n 's/^ready //p' "$here/typed" | head -n 1)
+    # Where the window manager did not give it the keyboard as it appeared: activated, or
+    # clicked into as a person does.
+    for _ in 1 2 3; do
+        has_focus "$other" && break
+        xdotool windowactivate "$other" 2>/dev/null
+        wait_for has_focus "$other" && break
+        xdotool mousemove --window "$other" 200 100 click 1
+        wait_for has_focus "$other" && break
+    done
+    has_focus "$other" || bail "the window to type in did not take the keyboard: it is on" \
+        "$(xdotool getwindowfocus), the window is $other"
 }
-typed() { grep -v '^ready$' "$here/typed" | paste -sd ' '; }
+typed() { grep -v '^ready ' "$here/typed" | paste -sd ' '; }
 typed_is() { [ "$(typed)" = "$1" ]; }
 
 # Whether the strip stands on the screen where it docks, taking keyboard input when given it:

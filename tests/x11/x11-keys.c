@@ -2,7 +2,8 @@
  * keyboard when the window manager gives it (ICCCM: input True), as a terminal does, and
  * prints the name of each key pressed in it (its keysym: "l", "s", "Return"), one a line.
  *   x11-keys TITLE
- * It prints "ready" once mapped and runs until killed. */
+ * It prints "ready ID" once mapped (ID: its window, in decimal, as xdotool names windows) and
+ * runs until killed. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == MapNotify) {
-            printf("ready\n");
+            printf("ready %lu\n", (unsigned long)window);
             fflush(stdout);
         } else if (event.type == KeyPress) {
             const KeySym key = XLookupKeysym(&event.xkey, 0);
