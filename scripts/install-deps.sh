@@ -67,6 +67,9 @@ for package in "${packages[@]}"; do
         # WebKit's JavaScriptCore) into libproxy1v5; the plug-in packages are empty
         # transitional ones.
         libproxy1-plugin-webkit | libproxy1-plugin-gsettings) package=libproxy1v5 ;;
+        # KWin 6 takes its shortcuts (Alt+Tab among them) from kglobalacceld, which it only
+        # recommends.
+        kwin-x11) named+=(kglobalacceld) ;;
         esac
     fi
     [[ " ${named[*]} " == *" $package "* ]] || named+=("$package")
