@@ -39,7 +39,7 @@ test_packages=(
     iproute2
     # the desktops it is tried under
     weston xwayland qt6-wayland kwin-x11 kwin-style-breeze sway icewm fluxbox
-    xfce4-session xfwm4 gnome-shell
+    xfce4-session xfwm4 xfce4-panel xfconf gnome-shell mutter i3-wm
     # session and accessibility buses, the screen reader
     dbus dbus-x11 at-spi2-core python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng
     # the package built and checked (scripts/package.sh, scripts/check-package.sh)
@@ -69,6 +69,9 @@ for package in "${packages[@]}"; do
         # WebKit's JavaScriptCore) into libproxy1v5; the plug-in packages are empty
         # transitional ones.
         libproxy1-plugin-webkit | libproxy1-plugin-gsettings) package=libproxy1v5 ;;
+        # KWin 6 takes its shortcuts (Alt+Tab among them) from kglobalacceld, which it only
+        # recommends.
+        kwin-x11) named+=(kglobalacceld) ;;
         esac
     fi
     [[ " ${named[*]} " == *" $package "* ]] || named+=("$package")

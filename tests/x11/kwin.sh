@@ -23,6 +23,18 @@ export KWIN_COMPOSE=N
 start_display 1024x768
 # What the bus starts for KWin (its global shortcuts) needs the display too.
 dbus-update-activation-environment DISPLAY XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR HOME
+# KWin 6 takes its shortcuts (the window switcher's Alt+Tab among them) from kglobalacceld,
+# which a Plasma session starts beside it; the bus starts KWin 5's by itself.
+shortcuts_served() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.kde.kglobalaccel | grep -q 'boolean true'
+}
+for daemon in /usr/lib/*/libexec/kglobalacceld; do
+    [ -x "$daemon" ] || continue
+    "$daemon" >"$here/kglobalacceld.log" 2>&1 &
+    pids+=($!)
+    wait_for shortcuts_served || bail "kglobalacceld did not start: $(tail -n 3 "$here/kglobalacceld.log")"
+done
 start_window_manager KWin kwin_x11
 check "KWin manages the screen" "KWin" \
     "$(xprop -id "$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# *//p')" -notype _NET_WM_NAME | sed -n 's/.*= "\(.*\)"/\1/p')"

@@ -218,13 +218,15 @@ export -f spaced click double_click
 # --- the menu -----------------------------------------------------------------------------
 # The open popup menu: an override-redirect window of the program, straight under the root,
 # that is mapped; its box as "WxH+X+Y", empty while it is closed. A window of the program that
-# is not mapped (a menu still being made, at 0,0 until it is placed) is no open menu.
+# is not mapped (a menu still being made, at 0,0 until it is placed) is no open menu, nor is
+# the strip itself where a window manager leaves it unframed under the root (mutter).
 menu_geometry() {
     local id
     for id in $(xwininfo -root -children | awk '/\("quarvel-e2e" "Quarvel"\)/ { print $1 }'); do
         xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
             /Width:/{w=$2} /Height:/{h=$2} /Map State: IsViewable/{shown=1}
-            END { if (shown) printf "%sx%s+%s+%s\n", w, h, x, y }'
+            /Override Redirect State: yes/{menu=1}
+            END { if (shown && menu) printf "%sx%s+%s+%s\n", w, h, x, y }'
     done | head -n 1
 }
 menu_open() { [ -n "$(menu_geometry)" ]; }

@@ -1,12 +1,13 @@
 #include "SwayIpc.h"
 
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <cstring>
+#include <utility>
 
 namespace quarvel::sway {
 
@@ -28,6 +29,56 @@ std::uint32_t read(const QByteArray& bytes, qsizetype at) {
     std::memcpy(&value, bytes.constData() + at, sizeof value);
     return value;
 }
+
+// One command on its way: connects, sends, reads the reply as it comes, and tells the outcome
+// once, in a later turn of the event loop, so never inside the call that started it; then
+// goes. It belongs to the caller's context object, and goes with it, untold.
+class CommandRun : public QObject {
+public:
+    CommandRun(QObject* context, std::function<void(bool)> done)
+        : QObject(context), m_done(std::move(done)) {
+        connect(&m_socket, &QLocalSocket::connected, this, [this] { m_socket.write(m_message); });
+        connect(&m_socket, &QLocalSocket::readyRead, this, [this] { read(); });
+        connect(&m_socket, &QLocalSocket::errorOccurred, this, [this] { finish(false); });
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this] { finish(false); });
+    }
+
+    void start(const QString& socketPath, const QByteArray& command, int waitMs) {
+        m_message = message(kRunCommand, command);
+        m_deadline.start(waitMs);
+        m_socket.connectToServer(socketPath);
+    }
+
+private:
+    void read() {
+        m_received += m_socket.readAll();
+        const Reply answer = reply(m_received, kRunCommand);
+        if (answer.complete)
+            finish(answer.payload && succeeded(*answer.payload));
+    }
+
+    void finish(bool carriedOut) {
+        if (std::exchange(m_finished, true))
+            return;
+        m_deadline.stop();
+        m_socket.disconnect(this);
+        m_socket.abort();
+        QMetaObject::invokeMethod(
+            this,
+            [this, carriedOut] {
+                m_done(carriedOut);
+                deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QLocalSocket m_socket;
+    QTimer m_deadline;
+    QByteArray m_message, m_received;
+    std::function<void(bool)> m_done;
+    bool m_finished = false;
+};
 
 } // namespace
 
@@ -67,29 +118,22 @@ QByteArray moveCommand(std::uint32_t window, int x, int y) {
            QByteArray::number(x) + ' ' + QByteArray::number(y);
 }
 
-bool runCommand(const QString& socketPath, const QByteArray& command, int waitMs) {
-    // Waited for here rather than in the event loop: sway answers a local command at once,
-    // and the caller wants it done before it goes on.
-    const QDeadlineTimer deadline(waitMs);
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return false;
-    socket.write(message(kRunCommand, command));
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return false;
-    QByteArray received;
-    for (;;) {
-        received += socket.readAll();
-        const Reply answer = reply(received, kRunCommand);
-        if (answer.complete)
-            return answer.payload && succeeded(*answer.payload);
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime()))) {
-            const Reply last = reply(received + socket.readAll(), kRunCommand);
-            return last.complete && last.payload && succeeded(*last.payload);
-        }
-    }
+QString socketPath(const QString& swaySock, const QString& i3Sock, const QByteArray& rootNamed) {
+    if (!swaySock.isEmpty())
+        return swaySock;
+    if (!i3Sock.isEmpty())
+        return i3Sock;
+    // A property's bytes may end in the NUL its writer counted in.
+    QByteArray named = rootNamed;
+    while (named.endsWith('\0'))
+        named.chop(1);
+    return named.contains('\0') ? QString() : QString::fromUtf8(named);
+}
+
+void runCommand(const QString& socketPath, const QByteArray& command, int waitMs, QObject* context,
+                std::function<void(bool)> done) {
+    if (context)
+        (new CommandRun(context, std::move(done)))->start(socketPath, command, waitMs);
 }
 
 } // namespace quarvel::sway

@@ -88,4 +88,22 @@ std::optional<QRect> listedWorkArea(const QRect& monitor, const QList<uint32_t>&
     return std::nullopt;
 }
 
+QRect monitorWorkArea(const QRect& monitor, int monitorCount, bool primary,
+                      const Reservations& reserved) {
+    const QRect byStruts = workArea(monitor, reserved.root, reserved.struts);
+    QRect area = listedWorkArea(monitor, reserved.listed).value_or(QRect());
+    if (area.isEmpty() && monitorCount == 1)
+        area = monitor.intersected(reserved.managers);
+    if (area.isEmpty()) {
+        if (primary && monitorCount > 1 && reserved.listed.isEmpty()) {
+            const QRect explained =
+                workArea(QRect(QPoint(0, 0), reserved.root), reserved.root, reserved.struts);
+            return boundedByUnexplained(byStruts, reserved.managers, explained);
+        }
+        return byStruts;
+    }
+    const QRect truth = area.intersected(byStruts);
+    return truth.isEmpty() ? area : truth;
+}
+
 } // namespace quarvel::desktop

@@ -46,4 +46,26 @@ QRect boundedByUnexplained(const QRect& area, const QRect& managers, const QRect
 // on): the one that lies within the monitor, or nothing.
 std::optional<QRect> listedWorkArea(const QRect& monitor, const QList<uint32_t>& listed);
 
+// What the desktop tells of the parts of the screen that are reserved, for the current
+// workspace.
+struct Reservations {
+    QSize root;
+    QList<Strut> struts;    // what the docks and panels reserve
+    QRect managers;         // the window manager's single work area (_NET_WORKAREA); empty: none
+    QList<uint32_t> listed; // its work areas per monitor (_GTK_WORKAREAS_Dn); empty: none
+};
+
+// The work area of `monitor`, one of `monitorCount`, the primary one where `primary`:
+// - the window manager's own word where it gives one for the monitor: the work area it lists
+//   for it, or, with one monitor, what of its single work area lies on it;
+// - else the monitor less the struts that reach into it, and on the primary monitor of
+//   several, bounded further by what the struts do not explain of the window manager's
+//   single work area (boundedByUnexplained);
+// - and either way no larger than the struts leave of the monitor: where the window
+//   manager's word gives more than they do (xfwm4's work area, left at the whole screen
+//   after the screen turned and back), the struts are the truth. Where the two would leave
+//   nothing between them, the window manager's word holds.
+QRect monitorWorkArea(const QRect& monitor, int monitorCount, bool primary,
+                      const Reservations& reserved);
+
 } // namespace quarvel::desktop

@@ -3,6 +3,9 @@
 #include <QPoint>
 #include <Qt>
 
+#include <functional>
+
+class QObject;
 class QWindow;
 
 namespace quarvel {
@@ -17,11 +20,13 @@ bool startWindowManagerMove(QWindow* window, const QPoint& pressGlobal, Qt::Mous
 // window manager holds the pointer for a move, when the program gets no mouse events.
 bool pointerButtonHeld();
 
-// Where the compositor takes no place a window asks for but has a command channel of its own
-// (sway, which centres a floating X11 window at every configure request and is reached by
-// the socket SWAYSOCK names), asks it there to put `window`'s top-left corner at `topLeft`
-// (in Qt's window coordinates). Returns whether the compositor carried the move out; false
-// at once where there is no such compositor. Waits a fraction of a second at most.
-bool placeThroughCompositor(QWindow* window, const QPoint& topLeft);
+// Where the compositor may take no place a window asks for but has a command channel of its
+// own (sway, which centres a floating X11 window at every configure request, and i3, which
+// keeps a floating window where a rule of the user's put it), asks it there to put
+// `window`'s top-left corner at `topLeft` (in Qt's window coordinates). Returns whether it
+// asked; false where there is no such channel. The answer comes later, to `done` (whether
+// the compositor carried the move out), unless `context` is gone by then; nothing waits.
+bool placeThroughCompositor(QWindow* window, const QPoint& topLeft, QObject* context,
+                            std::function<void(bool)> done);
 
 } // namespace quarvel

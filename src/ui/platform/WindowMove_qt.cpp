@@ -13,7 +13,7 @@ bool pointerButtonHeld() {
     return QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
-bool placeThroughCompositor(QWindow*, const QPoint&) {
+bool placeThroughCompositor(QWindow*, const QPoint&, QObject*, std::function<void(bool)>) {
     return false;
 }
 

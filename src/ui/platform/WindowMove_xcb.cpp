@@ -6,14 +6,15 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "X11Properties.h"
 #include "desktop/SwayIpc.h"
 
 namespace {
 
-// sway answers a local command at once; this only bounds a sway that hangs.
-constexpr int kCompositorWaitMs = 300;
+// sway and i3 answer a local command at once; this only bounds one that hangs.
+constexpr int kCompositorWaitMs = 2000;
 
 uint32_t x11Button(Qt::MouseButton button) {
     switch (button) {
@@ -83,21 +84,29 @@ bool pointerButtonHeld() {
     return held;
 }
 
-bool placeThroughCompositor(QWindow* window, const QPoint& topLeft) {
-    const QString swaySocket = qEnvironmentVariable("SWAYSOCK");
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (swaySocket.isEmpty() || !window || !x11 || !x11->connection())
+bool placeThroughCompositor(QWindow* window, const QPoint& topLeft, QObject* context,
+                            std::function<void(bool)> done) {
+    auto* native = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!window || !context || !native || !native->connection())
         return false;
-    // What the program asked of the X server before goes first, so that sway does not take
-    // it after the move and centre the window again.
-    xcb_flush(x11->connection());
-    // sway's layout is the X11 root at scale 1 for a window of XWayland's.
+    xcb_connection_t* connection = native->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const QString socket =
+        sway::socketPath(qEnvironmentVariable("SWAYSOCK"), qEnvironmentVariable("I3SOCK"),
+                         x11::text(connection, root, x11::atom(connection, "I3_SOCKET_PATH")));
+    if (socket.isEmpty())
+        return false;
+    // What the program asked of the X server before goes first, so that the compositor does
+    // not take it after the move (sway would centre the window again).
+    xcb_flush(connection);
+    // The compositor's layout is the X11 root at scale 1 (for sway, for a window of
+    // XWayland's).
     const qreal ratio = window->devicePixelRatio();
-    return sway::runCommand(swaySocket,
-                            sway::moveCommand(static_cast<uint32_t>(window->winId()),
-                                              qRound(topLeft.x() * ratio),
-                                              qRound(topLeft.y() * ratio)),
-                            kCompositorWaitMs);
+    sway::runCommand(socket,
+                     sway::moveCommand(static_cast<uint32_t>(window->winId()),
+                                       qRound(topLeft.x() * ratio), qRound(topLeft.y() * ratio)),
+                     kCompositorWaitMs, context, std::move(done));
+    return true;
 }
 
 } // namespace quarvel

@@ -24,12 +24,13 @@ void giveFocusBack(QWindow* window);
 
 // For a window that is mapped refusing the keyboard (Qt::WindowDoesNotAcceptFocus: ICCCM
 // WM_HINTS input False) and takes it later: until the window manager has taken `window` in
-// (ICCCM: set its WM_STATE to a state other than withdrawn), the window does not offer to
-// take the keyboard on request either (WM_TAKE_FOCUS is left out of its WM_PROTOCOLS), so
-// that no window manager counts it as one that wants the keyboard. Once it is taken in, the
-// protocol is offered again and `managed` is called, once; where no display server tells, at
-// once. Call it before the window is first mapped; it stops with `context`.
-void refuseKeyboardUntilManaged(QWindow* window, QObject* context, std::function<void()> managed);
+// (ICCCM: set its WM_STATE to a state other than withdrawn) and shown it (the window is
+// viewable), the window does not offer to take the keyboard on request either (WM_TAKE_FOCUS
+// is left out of its WM_PROTOCOLS), so that no window manager counts it as one that wants
+// the keyboard when it decides where the keyboard goes, as it shows the window. Once it is
+// shown, the protocol is offered again and `shown` is called, once; where no display server
+// tells, at once. Call it before the window is first mapped; it stops with `context`.
+void refuseKeyboardUntilShown(QWindow* window, QObject* context, std::function<void()> shown);
 
 // The desktop's work areas as windows are placed in them: each monitor less what docks and
 // panels reserve on it. Qt's own idea of it falls short where there are several monitors

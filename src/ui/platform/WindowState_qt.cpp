@@ -8,9 +8,9 @@ void keepOnAllDesktops(QWindow*) {}
 
 // No window manager to wait for that the program could ask: the window takes what it is
 // given from the start.
-void refuseKeyboardUntilManaged(QWindow* window, QObject* context, std::function<void()> managed) {
+void refuseKeyboardUntilShown(QWindow* window, QObject* context, std::function<void()> shown) {
     if (window && context)
-        managed();
+        shown();
 }
 
 // What the platform tells Qt about each screen is all there is.

@@ -10,6 +10,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "X11Properties.h"
@@ -140,17 +141,19 @@ private:
 };
 
 // Keeps WM_TAKE_FOCUS out of a window's protocols until the window manager has taken the
-// window in, then puts it back, calls its function and goes. The window manager marks a
-// window it manages with WM_STATE (ICCCM); Qt's windows hear of their own property changes,
-// so the mark is seen as it comes.
+// window in and shown it, then puts it back, calls its function and goes. The window manager
+// marks a window it manages with WM_STATE (ICCCM), and shows it by mapping it, and its frame
+// where it gives it one: the window is then viewable, which it hears of as a MapNotify of its
+// own or, where the frame comes later, as the Expose that follows. Qt's windows hear of their
+// own property changes, maps and exposures, so each step is seen as it comes.
 class KeyboardHold : public QObject, public QAbstractNativeEventFilter {
 public:
     KeyboardHold(QWindow* window, QObject* context, xcb_connection_t* connection,
-                 std::function<void()> managed)
+                 std::function<void()> shown)
         : QObject(context), m_window(window), m_connection(connection),
           m_wmState(x11::atom(connection, "WM_STATE")),
           m_protocols(x11::atom(connection, "WM_PROTOCOLS")),
-          m_takeFocus(x11::atom(connection, "WM_TAKE_FOCUS")), m_managed(std::move(managed)) {
+          m_takeFocus(x11::atom(connection, "WM_TAKE_FOCUS")), m_shown(std::move(shown)) {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~KeyboardHold() override {
@@ -162,20 +165,33 @@ public:
         if (type != "xcb_generic_event_t" || !m_window || !m_window->handle())
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (notify->window == id() && notify->atom == m_wmState)
+        bool mayBeShown = false;
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            mayBeShown = notify->window == id() && notify->atom == m_wmState;
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+            mayBeShown = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id();
+            break;
+        case XCB_EXPOSE:
+            mayBeShown = reinterpret_cast<const xcb_expose_event_t*>(event)->window == id();
+            break;
+        default:
+            break;
+        }
+        if (mayBeShown)
             // Looked at once this event has been handled: the function may change the window.
             QMetaObject::invokeMethod(
                 this, [this] { lookAgain(); }, Qt::QueuedConnection);
         return false;
     }
 
-    // A window that is not yet managed offers the protocol no longer; one that is (shown
+    // A window that is not yet shown offers the protocol no longer; one that is (shown
     // before) is let go at once.
     void hold() {
-        if (!isManaged())
+        if (!isShown())
             setTakeFocus(false);
         lookAgain();
     }
@@ -183,9 +199,18 @@ public:
 private:
     xcb_window_t id() const { return static_cast<xcb_window_t>(m_window->winId()); }
 
-    bool isManaged() const {
+    // Managed and on the screen. A window manager decides whether a new window takes the
+    // keyboard as it shows it: mutter takes the window in (WM_STATE) some milliseconds
+    // before it maps it, and gives a window that takes input by then the keyboard.
+    bool isShown() const {
         const QList<uint32_t> state = x11::values(m_connection, id(), m_wmState);
-        return !state.isEmpty() && state.first() != kWithdrawnState;
+        if (state.isEmpty() || state.first() == kWithdrawnState)
+            return false;
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, id()), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
     }
 
     // Puts WM_TAKE_FOCUS into the window's WM_PROTOCOLS or takes it out, leaving the others.
@@ -203,12 +228,12 @@ private:
     }
 
     void lookAgain() {
-        if (m_done || !m_window || !m_window->handle() || !isManaged())
+        if (m_done || !m_window || !m_window->handle() || !isShown())
             return;
         m_done = true;
         setTakeFocus(true);
         deleteLater();
-        m_managed();
+        m_shown();
         askSwitcherToLookAgain();
     }
 
@@ -235,7 +260,7 @@ private:
     QPointer<QWindow> m_window;
     xcb_connection_t* const m_connection;
     const xcb_atom_t m_wmState, m_protocols, m_takeFocus;
-    std::function<void()> m_managed;
+    std::function<void()> m_shown;
     bool m_done = false;
 };
 
@@ -243,15 +268,15 @@ private:
 
 namespace quarvel {
 
-void refuseKeyboardUntilManaged(QWindow* window, QObject* context, std::function<void()> managed) {
+void refuseKeyboardUntilShown(QWindow* window, QObject* context, std::function<void()> shown) {
     if (!window || !context)
         return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection() || !window->handle()) {
-        managed();
+        shown();
         return;
     }
-    (new KeyboardHold(window, context, x11->connection(), std::move(managed)))->hold();
+    (new KeyboardHold(window, context, x11->connection(), std::move(shown)))->hold();
 }
 
 void keepOnAllDesktops(QWindow* window) {

@@ -26,6 +26,17 @@ QList<uint32_t> values(xcb_connection_t* connection, xcb_window_t window, xcb_at
     return result;
 }
 
+QByteArray text(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name) {
+    QByteArray result;
+    auto cookie = xcb_get_property(connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply && reply->format == 8)
+        result = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                            xcb_get_property_value_length(reply));
+    std::free(reply);
+    return result;
+}
+
 void askWindowManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window,
                       xcb_atom_t type, std::initializer_list<uint32_t> data) {
     xcb_client_message_event_t message{};

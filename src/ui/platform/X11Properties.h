@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 
 #include <xcb/xcb.h>
@@ -16,6 +17,9 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name);
 
 // The 32-bit values of a window's property; empty when it is not set.
 QList<uint32_t> values(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name);
+
+// The bytes of a window's 8-bit property (a string); empty when it is not set.
+QByteArray text(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name);
 
 // Asks the window manager, on behalf of `window`, with the client message `type` and its
 // five data words, sent to the root window as EWMH wants.

@@ -16,8 +16,8 @@ StripKeyboard::StripKeyboard(ControlSurface& strip, const GraphicControl& menuBu
                              Actions actions)
     : m_strip(strip), m_menuButton(menuButton), m_actions(std::move(actions)) {}
 
-void StripKeyboard::refuseUntilManaged() {
-    refuseKeyboardUntilManaged(m_strip.windowHandle(), &m_strip, [this] { accept(); });
+void StripKeyboard::refuseUntilShown() {
+    refuseKeyboardUntilShown(m_strip.windowHandle(), &m_strip, [this] { accept(); });
 }
 
 bool StripKeyboard::keyPress(const QKeyEvent& event) {
@@ -48,12 +48,14 @@ bool StripKeyboard::keyPress(const QKeyEvent& event) {
 void StripKeyboard::accept() {
     // The keyboard at start: the strip is mapped as a window that takes no keyboard input
     // (ICCCM WM_HINTS input False, and no WM_TAKE_FOCUS until the window manager has taken
-    // it in; see refuseKeyboardUntilManaged), so that every window manager leaves the
-    // keyboard where the user has it. A user time of 0 (EWMH _NET_WM_USER_TIME, Qt's way of
+    // it in and shown it; see refuseKeyboardUntilShown), so that every window manager leaves
+    // the keyboard where the user has it. Not merely until it is taken in: mutter marks the
+    // window as its own some milliseconds before it maps it, and gives a window that takes
+    // input by then the keyboard. A user time of 0 (EWMH _NET_WM_USER_TIME, Qt's way of
     // showing without activating) is not asked for: IceWM and Fluxbox give every new window
     // that takes input the keyboard whatever its user time, and KWin marks a window mapped
-    // with user time 0 as asking for attention (its taskbar flashes). Once taken in, the
-    // strip says it takes input, so that the window switcher (Alt+Tab) lists it and gives it
+    // with user time 0 as asking for attention (its taskbar flashes). Once shown, the strip
+    // says it takes input, so that the window switcher (Alt+Tab) lists it and gives it
     // the keyboard; activationChanged then hands the keyboard to its first control. Said on
     // the platform window alone: the widget takes the same flags without being made anew,
     // which would hide it.

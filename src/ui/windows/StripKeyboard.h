@@ -4,8 +4,9 @@
 //
 // - At start the strip takes no keyboard: it is mapped as a window that takes no input, so
 //   that every window manager leaves the keyboard where the user has it (IceWM and Fluxbox
-//   give any new window that takes input the keyboard). Once the window manager has taken
-//   it in, it says it takes input, so that the window switcher (Alt+Tab) lists it.
+//   give any new window that takes input the keyboard, mutter one that takes input by the
+//   time it maps it). Once the window manager has taken it in and shown it, it says it takes
+//   input, so that the window switcher (Alt+Tab) lists it.
 // - Given the keyboard by the window switcher, it takes it on its first control.
 // - Escape gives the keyboard back to the topmost other window.
 // - The Menu key and Shift+F10 open the menu beside the menu button, on its first item.
@@ -33,9 +34,9 @@ public:
     // `strip` and `menuButton` outlive this.
     StripKeyboard(ControlSurface& strip, const GraphicControl& menuButton, Actions actions);
 
-    // Refuses the keyboard until the window manager has taken the strip in; asked before
-    // the strip is mapped.
-    void refuseUntilManaged();
+    // Refuses the keyboard until the window manager has taken the strip in and shown it;
+    // asked before the strip is mapped.
+    void refuseUntilShown();
     // True when the key was the strip's, and so is no one else's.
     bool keyPress(const QKeyEvent& event);
     // After the surface has seen a change of activation.

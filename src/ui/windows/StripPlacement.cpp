@@ -7,8 +7,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <utility>
-
 #include "application/Application.h"
 #include "controls/GraphicControl.h"
 #include "platform/WindowMove.h"
@@ -20,6 +18,10 @@ namespace quarvel {
 namespace {
 // How long the strip's place must stay unchanged before it is looked at.
 constexpr int kPlacementSettle = 250;
+// How long after the program placed the strip a compositor that had its way is asked to put
+// it there, and how often at most.
+constexpr qint64 kCompositorGraceMs = 5000;
+constexpr int kCompositorAsks = 3;
 } // namespace
 
 StripPlacement::StripPlacement(QWidget& strip, const GraphicControl& title)
@@ -54,9 +56,14 @@ void StripPlacement::dock() {
     const auto at = view::docked(m_strip.width(), m_strip.height(), primaryScreen());
     m_strip.move(at.left, at.top);
     standDocked(m_strip.windowHandle());
-    m_wantedPlace = QPoint(at.left, at.top);
+    want(QPoint(at.left, at.top));
     m_docked = true;
     m_screenChanged = false;
+}
+
+void StripPlacement::want(QPoint place) {
+    m_wanted = WantedPlace{place, {}, 0};
+    m_wanted->since.start();
 }
 
 void StripPlacement::watchScreen(QScreen* screen) {
@@ -83,12 +90,25 @@ void StripPlacement::keepInPlace() {
         return;
     }
     // Where the program put the strip and the compositor had its own way: asked once more
-    // by the compositor's own means, now that it has applied the change. The move that
-    // follows brings this look again.
-    if (const auto wanted = std::exchange(m_wantedPlace, std::nullopt);
-        wanted && m_strip.pos() != *wanted &&
-        placeThroughCompositor(m_strip.windowHandle(), *wanted))
-        return;
+    // by the compositor's own means, now that it has applied the change. It may have its way
+    // again a moment later (a look may come between the program's move and the centring
+    // that sway does as it maps the strip), so this holds for a few seconds and a few asks.
+    // The move that follows brings this look again; a compositor that does not carry it out,
+    // the answer.
+    if (m_wanted && m_wanted->since.hasExpired(kCompositorGraceMs))
+        m_wanted.reset();
+    if (m_wanted && m_strip.pos() != m_wanted->place && m_wanted->asks < kCompositorAsks) {
+        ++m_wanted->asks;
+        const QPoint asked = m_wanted->place;
+        if (placeThroughCompositor(m_strip.windowHandle(), asked, this, [this, asked](bool placed) {
+                if (placed)
+                    return;
+                if (m_wanted && m_wanted->place == asked)
+                    m_wanted.reset();
+                mayHaveChanged(false);
+            }))
+            return;
+    }
     // A docked strip keeps its corner through a change of the screens; any other change
     // of place tells anew whether it stands docked.
     if (m_screenChanged && m_docked) {
@@ -114,7 +134,7 @@ bool StripPlacement::toggleView(int titleHeight, int bodyHeight) {
     // Two separate changes of the window, as the user sees them: height, then top.
     holdSize(QSize(m_strip.width(), next.height));
     m_strip.move(m_strip.x(), next.top);
-    m_wantedPlace = QPoint(m_strip.x(), next.top);
+    want(QPoint(m_strip.x(), next.top));
     m_docked = view::isDocked(m_strip.geometry(), screen);
     if (m_docked)
         standDocked(m_strip.windowHandle());
@@ -154,7 +174,7 @@ bool StripPlacement::followPointer(const QMouseEvent& event) {
                 ? Phase::None
                 : Phase::ByHand;
         m_docked = false; // the user takes it away; where it comes to rest tells anew
-        m_wantedPlace.reset();
+        m_wanted.reset();
     }
     if (held && m_move.phase == Phase::ByHand) {
         m_strip.move(m_move.origin + (event.globalPosition().toPoint() - m_move.pressGlobal));

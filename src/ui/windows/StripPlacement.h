@@ -21,10 +21,13 @@
 //   strip says its size is fixed, so that window managers offer no resizing and tiling ones
 //   float it.
 // - Where the program put the strip and a compositor had its own way (sway centres a
-//   floating window whose size changes), the compositor is asked once more by its own means.
+//   floating window as it maps it and whose size changes; i3 keeps one where a rule of the
+//   user's put it), the compositor is asked by its own means to put it there, for a few
+//   seconds after the program placed it, three times at most.
 // - Coming forward (a later start asked for this ticker): raised, then looked at as after
 //   any change, so that a strip left out of reach docks again.
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -81,9 +84,17 @@ private:
     bool m_docked = false;
     bool m_screenChanged = false;
     QTimer* m_settle = nullptr;
-    // Where the program last put the strip (docking, a switch of view), until it is seen
-    // there or the user takes it away.
-    std::optional<QPoint> m_wantedPlace;
+    // Where the program last put the strip (docking, a switch of view), for a few seconds,
+    // while a compositor may still have its own way (sway centres a floating window as it
+    // maps it and after each change of size), unless the user takes it away; and how often
+    // the compositor was asked for it.
+    struct WantedPlace {
+        QPoint place;
+        QElapsedTimer since;
+        int asks = 0;
+    };
+    std::optional<WantedPlace> m_wanted;
+    void want(QPoint place);
 
     struct MoveState {
         enum class Phase { None, Armed, ByHand };

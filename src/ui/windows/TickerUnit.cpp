@@ -156,8 +156,8 @@ TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* pare
     setFont(quarvel::fontFor(FontRole::Window).font);
     // Showing it leaves the keyboard where the user had it; the desktop's window switcher
     // gives it the keyboard, for a reader who does without the mouse. So it is mapped
-    // refusing the keyboard, and accepts it once the window manager has taken it in (see
-    // StripKeyboard).
+    // refusing the keyboard, and accepts it once the window manager has taken it in and
+    // shown it (see StripKeyboard).
     setFocusPolicy(Qt::StrongFocus);
     resize(kWidth, kCreatedHeight);
 
@@ -319,7 +319,7 @@ void TTickerForm::showEvent(QShowEvent* event) {
     // Stays on top, so on every workspace too; asked for before the window is mapped.
     quarvel::keepOnAllDesktops(windowHandle());
     quarvel::keepPlaceTrue(windowHandle());
-    m_keyboard->refuseUntilManaged();
+    m_keyboard->refuseUntilShown();
     m_place->holdSize(size());
     guarded(this, [this] { FormShow(this); });
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "TestMain.h"
@@ -145,15 +146,81 @@ private slots:
         ::unlink(path.toLocal8Bit().constData());
         ScriptedSway sway(path, answer);
         const QByteArray command = sway::moveCommand(42, 1, 2);
-        QCOMPARE(sway::runCommand(path, command, 300), done);
+        QObject context;
+        std::optional<bool> outcome;
+        int answers = 0;
+        sway::runCommand(path, command, 300, &context, [&](bool carriedOut) {
+            outcome = carriedOut;
+            ++answers;
+        });
+        // Nothing waits: the answer comes in a later turn of the event loop.
+        QVERIFY(!outcome);
+        QTRY_VERIFY(outcome.has_value());
+        QCOMPARE(*outcome, done);
         QCOMPARE(sway.received(), framed(0, command));
+        QCOMPARE(answers, 1);
         ::unlink(path.toLocal8Bit().constData());
     }
 
     void givesUpWhereNoSwayListens() {
         const QString path = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tst-sway-none.sock";
         ::unlink(path.toLocal8Bit().constData());
-        QVERIFY(!sway::runCommand(path, sway::moveCommand(42, 1, 2), 300));
+        QObject context;
+        std::optional<bool> outcome;
+        sway::runCommand(path, sway::moveCommand(42, 1, 2), 300, &context,
+                         [&](bool carriedOut) { outcome = carriedOut; });
+        QVERIFY(!outcome); // not even a failure is told inside the call
+        QTRY_VERIFY(outcome.has_value());
+        QCOMPARE(*outcome, false);
+    }
+
+    void tellsNoOneOnceTheContextIsGone() {
+        const QString path = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tst-sway-gone.sock";
+        ::unlink(path.toLocal8Bit().constData());
+        ScriptedSway sway(path, framed(0, "[{\"success\":true}]"));
+        bool told = false;
+        {
+            QObject context;
+            sway::runCommand(path, sway::moveCommand(42, 1, 2), 300, &context,
+                             [&](bool) { told = true; });
+        }
+        // Its time to answer (300 ms) runs out with nothing told: the command went with it.
+        QTest::qWait(300 + 100);
+        QVERIFY(!told);
+        ::unlink(path.toLocal8Bit().constData());
+    }
+
+    void findsTheSocket_data() {
+        QTest::addColumn<QString>("swaySock");
+        QTest::addColumn<QString>("i3Sock");
+        QTest::addColumn<QByteArray>("rootNamed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sway's") << "/run/user/1000/sway-ipc.sock"
+                                << "/run/user/1000/i3/ipc" << QByteArray("/tmp/i3")
+                                << "/run/user/1000/sway-ipc.sock";
+        QTest::newRow("i3's, to what it starts")
+            << ""
+            << "/run/user/1000/i3/ipc-socket.805" << QByteArray("/tmp/other")
+            << "/run/user/1000/i3/ipc-socket.805";
+        QTest::newRow("i3's, named on the root window")
+            << ""
+            << "" << QByteArray("/run/user/1000/i3/ipc-socket.805")
+            << "/run/user/1000/i3/ipc-socket.805";
+        QTest::newRow("named with the NUL its writer counted")
+            << ""
+            << "" << QByteArray("/tmp/i3/ipc\0", 12) << "/tmp/i3/ipc";
+        QTest::newRow("a name with a NUL inside is none")
+            << ""
+            << "" << QByteArray("/tmp/i3\0/ipc", 12) << "";
+        QTest::newRow("none named") << ""
+                                    << "" << QByteArray() << "";
+    }
+    void findsTheSocket() {
+        QFETCH(QString, swaySock);
+        QFETCH(QString, i3Sock);
+        QFETCH(QByteArray, rootNamed);
+        QFETCH(QString, expected);
+        QCOMPARE(sway::socketPath(swaySock, i3Sock, rootNamed), expected);
     }
 };
 

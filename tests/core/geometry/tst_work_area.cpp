@@ -181,6 +181,74 @@ private slots:
         QCOMPARE(boundedByUnexplained(area, managers, explained), expected);
     }
 
+    void takesTheWindowManagersWordNoFurtherThanTheStruts_data() {
+        QTest::addColumn<QRect>("monitor");
+        QTest::addColumn<int>("monitors");
+        QTest::addColumn<bool>("primary");
+        QTest::addColumn<Reservations>("reserved");
+        QTest::addColumn<QRect>("expected");
+        const QSize one(1280, 800);
+        const QRect screen(0, 0, 1280, 800);
+        const auto reserved = [](QSize root, QList<Strut> struts, QRect managers = {},
+                                 QList<uint32_t> listed = {}) {
+            return Reservations{root, struts, managers, listed};
+        };
+        // A 29 px panel along the bottom (xfce4-panel's), as a strut.
+        const Strut panel = bottomBand(29, 0, 1279);
+        QTest::newRow("the window manager's work area, as the panel's strut has it")
+            << screen << 1 << true << reserved(one, {panel}, QRect(0, 0, 1280, 771))
+            << QRect(0, 0, 1280, 771);
+        QTest::newRow("left at the whole screen after the screen turned: the strut holds")
+            << screen << 1 << true << reserved(one, {panel}, screen) << QRect(0, 0, 1280, 771);
+        QTest::newRow("left at the turned screen's: what of it lies on the monitor, then the strut")
+            << screen << 1 << true << reserved(one, {panel}, QRect(0, 0, 800, 1251))
+            << QRect(0, 0, 800, 771);
+        QTest::newRow("a taskbar that is no window (IceWM's): the window manager's word")
+            << screen << 1 << true << reserved(one, {}, QRect(0, 0, 1280, 774))
+            << QRect(0, 0, 1280, 774);
+        QTest::newRow("a panel's strut and a taskbar that is none: both")
+            << screen << 1 << true << reserved(one, {topBand(24, 0, 1279)}, QRect(0, 0, 1280, 774))
+            << QRect(0, 24, 1280, 750);
+        QTest::newRow("no work area from the window manager (i3): the bar's strut")
+            << screen << 1 << true << reserved(one, {bottomBand(23, 0, 1279)})
+            << QRect(0, 0, 1280, 777);
+        QTest::newRow("no window manager and no strut: the whole monitor")
+            << screen << 1 << true << reserved(one, {}) << screen;
+        QTest::newRow("a work area and struts that leave nothing between them: the work area")
+            << screen << 1 << true
+            << reserved(one, {topBand(400, 0, 1279)}, QRect(0, 500, 1280, 300))
+            << QRect(0, 500, 1280, 300);
+
+        // Two monitors side by side on a 2304 x 800 root: the primary 1280 x 800 on the left.
+        const QSize two(2304, 800);
+        const QRect other(1280, 0, 1024, 768);
+        const QList<uint32_t> gnome = {0, 32, 1280, 768, 1280, 0, 1024, 768};
+        QTest::newRow("two monitors: the area listed for each (GNOME's)")
+            << screen << 2 << true << reserved(two, {}, QRect(0, 0, 2304, 800), gnome)
+            << QRect(0, 32, 1280, 768);
+        QTest::newRow("two monitors: a listed area, and a dock's strut it leaves out")
+            << other << 2 << false
+            << reserved(two, {bottomBand(62, 1280, 2303)}, QRect(0, 0, 2304, 800), gnome)
+            << QRect(1280, 0, 1024, 738);
+        QTest::newRow("two monitors: the primary bounded by what the struts do not explain")
+            << screen << 2 << true << reserved(two, {}, QRect(0, 0, 2304, 774))
+            << QRect(0, 0, 1280, 774);
+        QTest::newRow("two monitors: another monitor takes the struts alone")
+            << other << 2 << false << reserved(two, {}, QRect(0, 0, 2304, 774)) << other;
+        QTest::newRow("two monitors: a strut on the primary")
+            << screen << 2 << true
+            << reserved(two, {bottomBand(30, 0, 1279)}, QRect(0, 0, 2304, 800))
+            << QRect(0, 0, 1280, 770);
+    }
+    void takesTheWindowManagersWordNoFurtherThanTheStruts() {
+        QFETCH(QRect, monitor);
+        QFETCH(int, monitors);
+        QFETCH(bool, primary);
+        QFETCH(Reservations, reserved);
+        QFETCH(QRect, expected);
+        QCOMPARE(monitorWorkArea(monitor, monitors, primary, reserved), expected);
+    }
+
     void findsTheMonitorsOwnAmongListedWorkAreas_data() {
         QTest::addColumn<QRect>("monitor");
         QTest::addColumn<QList<uint32_t>>("listed");
