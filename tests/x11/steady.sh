@@ -163,8 +163,8 @@ ip link add quarvel0 type veth peer name quarvel1 && ip link set quarvel1 up &&
     bail "no default route could be made in the test's own network"
 : >"$here/quarvel.log"
 env -u http_proxy -u HTTP_PROXY -u https_proxy -u HTTPS_PROXY -u no_proxy -u NO_PROXY \
-    -u XDG_CURRENT_DESKTOP -u GNOME_DESKTOP_SESSION_ID GSETTINGS_BACKEND=keyfile \
-    DESKTOP_SESSION=gnome "$quarvel_plain" >>"$here/quarvel.log" 2>&1 &
+    -u GNOME_DESKTOP_SESSION_ID GSETTINGS_BACKEND=keyfile \
+    XDG_CURRENT_DESKTOP=GNOME DESKTOP_SESSION=gnome "$quarvel_plain" >>"$here/quarvel.log" 2>&1 &
 ticker=$!
 pids+=("$ticker")
 wait_for strip_shown || bail "the strip did not appear"

@@ -41,10 +41,12 @@ private slots:
                                                       m_pacServer.url("/proxy.pac").toEncoded() +
                                                       "'\n");
         qputenv("GSETTINGS_BACKEND", "keyfile");
+        // A GNOME session, as libproxy 0.4 (by its name) and 0.5 (by the desktop) know one.
         qputenv("DESKTOP_SESSION", "gnome");
+        qputenv("XDG_CURRENT_DESKTOP", "GNOME");
         for (const char* name :
              {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY",
-              "XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+              "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
             qunsetenv(name);
     }
 
