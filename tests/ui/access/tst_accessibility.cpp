@@ -12,6 +12,7 @@
 
 #include "TestMain.h"
 #include "TickerFixture.h"
+#include "access/WindowRole.h"
 #include "info/content.h"
 #include "logwindow/log.h"
 #include "windows/Unit1.h"
@@ -673,6 +674,32 @@ private slots:
         QVERIFY(text);
         QVERIFY(text->text(0, text->characterCount()).contains(" : checking for new info"));
         ticker.log().close();
+    }
+
+    // A window is announced by the role it was given, whatever asked for it before: Qt itself
+    // does when the title is set (from Qt 6.8 on), or assistive technology may.
+    void aWindowKeepsTheRoleItWasGiven_data() {
+        QTest::addColumn<QString>("before"); // what comes before the role is given
+        QTest::addColumn<int>("role");
+        QTest::newRow("nothing, a dialog") << "" << int(QAccessible::Dialog);
+        QTest::newRow("its title, a dialog") << "title" << int(QAccessible::Dialog);
+        QTest::newRow("a question, a dialog") << "asked" << int(QAccessible::Dialog);
+        QTest::newRow("a question, a frame") << "asked" << int(QAccessible::Window);
+    }
+    void aWindowKeepsTheRoleItWasGiven() {
+        QFETCH(QString, before);
+        QFETCH(int, role);
+        QWidget window(nullptr, Qt::Window);
+        if (before == "title")
+            window.setWindowTitle("Settings");
+        if (before == "asked")
+            QVERIFY(QAccessible::queryAccessibleInterface(&window));
+        quarvel::setAccessibleWindowRole(&window, QAccessible::Role(role));
+        window.setWindowTitle("Changed");
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&window);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Role(role));
+        QCOMPARE(accessible->text(QAccessible::Name), QString("Changed"));
     }
 
     // A new log line is heard as inserted text at the end, whatever the reader set; the caret
