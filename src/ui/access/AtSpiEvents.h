@@ -1,7 +1,6 @@
 #pragma once
 
 class QAccessibleInterface;
-class QString;
 
 namespace quarvel {
 
@@ -11,9 +10,10 @@ namespace quarvel {
 // bridge is connected.
 
 // Tells that `control` became visible, or no longer is. Qt's bridge reports "visible" and
-// "showing" together in a control's states, but on a change it sends "showing" alone: a
-// client that keeps what the events told it (a screen reader does) would keep the old
-// "visible" for ever.
+// "showing" together in a control's states, but on a change it sends "showing" alone (6.4
+// and 6.8 alike): a client that keeps what the events told it (a screen reader does) would
+// keep the old "visible" for ever. Were a later bridge to send it too, this one would repeat
+// a state the client holds already.
 void announceVisible(QAccessibleInterface* control, bool visible);
 
 // Tells each new name that the bridge tells without it, with it. AT-SPI's

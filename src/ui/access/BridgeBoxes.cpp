@@ -56,10 +56,10 @@ std::optional<QRect> askTheBridge(QAccessibleInterface* probe) {
     const QDBusMessage answer = bus.call(question);
     if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty() ||
         !answer.arguments().at(0).canConvert<QDBusArgument>())
-        return std::nullopt;
+        return QRect();
     const QDBusArgument box = answer.arguments().at(0).value<QDBusArgument>();
     if (box.currentSignature() != QLatin1String("(iiii)"))
-        return std::nullopt;
+        return QRect();
     int x = 0, y = 0, width = 0, height = 0;
     box.beginStructure();
     box >> x >> y >> width >> height;
@@ -92,7 +92,8 @@ bool boxesInDisplayPixels(QWindow* window) {
     QAccessible::deleteAccessibleInterface(id);
     if (!told)
         return true; // no bridge to ask yet
-    known() = *told == inQtPixels;
+    // A bridge that gives no box for the probe is taken for one of those known.
+    known() = told->isNull() || *told == inQtPixels;
     return *known();
 }
 

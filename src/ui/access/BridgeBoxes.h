@@ -25,10 +25,10 @@ namespace quarvel {
 // until then, the answer of every bridge known: true.
 bool boxesInDisplayPixels(QWindow* window);
 
-// How the bridge is asked: its answer for the box of `probe`, or none where there is no bridge
-// to ask. By default over the bridge's own connection to the accessibility bus, where the
-// bridge is this program's object and answers in place. A test puts a stand-in here (an empty
-// one puts the bridge back); either way the answer known is forgotten.
+// How the bridge is asked: its answer for the box of `probe` (a null box where it gives none),
+// or none where there is no bridge to ask. By default over the bridge's own connection to the
+// accessibility bus, where the bridge is this program's object and answers in place. A test puts a
+// stand-in here (an empty one puts the bridge back); either way the answer known is forgotten.
 using BridgeBoxQuestion = std::function<std::optional<QRect>(QAccessibleInterface* probe)>;
 void askBridgeWith(BridgeBoxQuestion question);
 

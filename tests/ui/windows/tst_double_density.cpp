@@ -130,6 +130,7 @@ private slots:
         QTest::newRow("as they are") << "as they are" << 2;
         QTest::newRow("into the display's") << "scaling" << 1;
         QTest::newRow("none yet") << "none" << 2;
+        QTest::newRow("one that gives no box") << "no box" << 2;
     }
     void aBridgeGetsTheBoxesItNeeds() {
         QFETCH(QString, bridge);
@@ -140,6 +141,8 @@ private slots:
             const QRect box = probe->rect();
             if (bridge == "none")
                 return std::nullopt;
+            if (bridge == "no box")
+                return QRect();
             if (bridge == "scaling") // Qt's pixels into the display's, about the screen's corner
                 return QRect(box.topLeft() * probe->window()->devicePixelRatio(),
                              box.size() * probe->window()->devicePixelRatio());
