@@ -21,12 +21,21 @@ has pyatspi.
                           differs|text" per text inserted ("same" when the text reads so
                           there now; the time before " : " left out, a line break as \n),
                           one "caret|offset" per caret move, and last "after|caret|characters"
-  a11y.py names COMMAND... runs COMMAND and prints each new name the program's objects then
+  a11y.py names LAST COMMAND...
+                          runs COMMAND and prints each new name the program's objects then
                           announce (AT-SPI object:property-change:accessible-name), as
                           role|name|the event's data, the data being the new name where it
                           is a string and "object NAME" where it is an object; stops at the
-                          first that carries a string, or after 40 seconds
+                          first that carries the string LAST, or after 40 seconds
 
+  a11y.py announces       whether the ticker can be heard announcing: "yes" where its toolkit
+                          can ask for an announcement (Qt 6.8 and later) and a client listens
+                          for them (AT-SPI object:announcement), else "no", with the reason
+  a11y.py role-word ROLE  the word the installed AT-SPI library gives the role ROLE (an
+                          Atspi.Role name: PUSH_BUTTON, LINK), as a screen reader speaks it
+
+A role in these lines is the test's own word for the role's AT-SPI number (ROLE_WORDS), not
+the library's name for it.
 Exits with 1 when the strip, the child or the menu is not there (yet)."""
 
 import subprocess
@@ -37,6 +46,40 @@ import pyatspi
 from gi.repository import Atspi, GLib
 
 APP_NAME = "Quarvel"
+
+# The roles the tests name, by their AT-SPI numbers. The library's own name for a role is its
+# wording, which changes between releases (at-spi2-core 2.56 says "button" where 2.46 said
+# "push button", for the same role); these words stay.
+ROLE_WORDS = {
+    int(pyatspi.ROLE_CHECK_BOX): "check box",
+    int(pyatspi.ROLE_DIALOG): "dialog",
+    int(pyatspi.ROLE_FRAME): "frame",
+    int(pyatspi.ROLE_HEADING): "heading",
+    int(pyatspi.ROLE_LABEL): "label",
+    int(pyatspi.ROLE_LINK): "link",
+    int(pyatspi.ROLE_MENU_ITEM): "menu item",
+    int(pyatspi.ROLE_POPUP_MENU): "popup menu",
+    int(pyatspi.ROLE_PUSH_BUTTON): "push button",
+    int(pyatspi.ROLE_TEXT): "text",
+}
+
+
+def role_word(role):
+    """The word a screen reader speaks for ROLE: the AT-SPI library's own where it has one
+    (at-spi2-core 2.56 has, 2.46 has not), else ATK's for the role of that name, which is
+    what screen readers take beside a library without it."""
+    if hasattr(Atspi, "role_get_localized_name"):
+        return Atspi.role_get_localized_name(role)
+    import gi
+    gi.require_version("Atk", "1.0")
+    from gi.repository import Atk
+    return Atk.role_get_localized_name(Atk.role_for_name(Atspi.role_get_name(role)))
+
+
+def role_of(accessible):
+    """The test's word for ACCESSIBLE's role, looked up by the role's number."""
+    number = int(accessible.getRole())
+    return ROLE_WORDS.get(number, "role %d" % number)
 
 
 def applications():
@@ -71,7 +114,7 @@ def tree():
         return 1
     for child in children(window):
         box = child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        print("%s|%s|%s|%d %d %d %d" % (child.getRoleName(), child.name,
+        print("%s|%s|%s|%d %d %d %d" % (role_of(child), child.name,
                                          "showing" if showing(child) else "hidden",
                                          box.x, box.y, box.width, box.height))
     return 0
@@ -112,8 +155,8 @@ def focus(keys):
         source = event.source
         parent = source.parent
         items = ",".join(child.name for child in children(parent)) if parent else ""
-        heard.append("%s|%s|%s|%s" % (source.getRoleName(), source.name,
-                                      parent.getRoleName() if parent else "", items))
+        heard.append("%s|%s|%s|%s" % (role_of(source), source.name,
+                                      role_of(parent) if parent else "", items))
         pyatspi.Registry.stop()
 
     def act():
@@ -138,7 +181,7 @@ def focus(keys):
     return 0 if heard else 1
 
 
-def names(command):
+def names(last, command):
     """What a screen reader is told of new names: Orca speaks the event's data."""
     heard = []
 
@@ -150,8 +193,8 @@ def names(command):
             told = data
         else:
             told = "object %s" % (data.name if data is not None else "")
-        heard.append("%s|%s|%s" % (event.source.getRoleName(), event.source.name, told))
-        if isinstance(data, str):
+        heard.append("%s|%s|%s" % (role_of(event.source), event.source.name, told))
+        if data == last:
             pyatspi.Registry.stop()
 
     def run():
@@ -170,6 +213,41 @@ def names(command):
     for line in heard:
         print(line)
     return 0 if heard else 1
+
+
+def listened_events():
+    """The events that clients of the accessibility bus asked its registry for, each as the
+    list of its parts in lower case (the registry keeps "object:announcement" as
+    "Object:Announcement:")."""
+    from gi.repository import Gio
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                None, None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+        | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    reply = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                          "org.a11y.atspi.Registry", "GetRegisteredEvents", None, None,
+                          Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+    return [[part for part in event.lower().split(":") if part] for _client, event in reply]
+
+
+def announces():
+    """Whether the ticker's announcements can be heard: its toolkit asks for them from Qt 6.8
+    on, and a client (a screen reader) must listen for them."""
+    apps = list(applications())
+    if not apps:
+        return 1
+    toolkit = "%s %s" % (apps[0].get_toolkit_name(), apps[0].get_toolkit_version())
+    version = tuple(int(part) for part in apps[0].get_toolkit_version().split(".")[:2])
+    listened = listened_events()
+    if apps[0].get_toolkit_name() != "Qt" or version < (6, 8):
+        print("no|%s asks for no announcement" % toolkit)
+    elif not any(event == ["object", "announcement"][:len(event)] for event in listened):
+        print("no|no client listens for object:announcement")
+    else:
+        print("yes|%s, and a client listens" % toolkit)
+    return 0
 
 
 def state_names(accessible):
@@ -192,7 +270,7 @@ def held(command):
     cache = {}
 
     def learn(accessible):
-        cache[accessible.path] = [accessible.getRoleName(), accessible.name,
+        cache[accessible.path] = [role_of(accessible), accessible.name,
                                   state_names(accessible)]
 
     for child in children(window):
@@ -362,8 +440,13 @@ def main(argv):
             return held(argv[2:])
         if len(argv) >= 4 and argv[1] == "lines":
             return lines(argv[2], argv[3:])
-        if len(argv) >= 3 and argv[1] == "names":
-            return names(argv[2:])
+        if len(argv) >= 4 and argv[1] == "names":
+            return names(argv[2], argv[3:])
+        if argv[1:] == ["announces"]:
+            return announces()
+        if len(argv) == 3 and argv[1] == "role-word":
+            print(role_word(getattr(Atspi.Role, argv[2])))
+            return 0
     except Exception as error:  # a bus not up yet, an object gone: not there yet
         print(error, file=sys.stderr)
         return 1

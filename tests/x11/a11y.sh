@@ -93,13 +93,19 @@ wait_for test "$(wc -l <"$here/opened")" -ge 2
 check "each link opens its own target" "https://www.quarvel.example/delivery" \
     "$(sed -n 2p "$here/opened" 2>/dev/null)"
 
-# --- a new name, told with its text ------------------------------------------------------------------
-# The served file renames a link; the next check (every 30 seconds) shows it. AT-SPI's name
-# change carries the new name as its data, which is what a screen reader speaks.
-told=$(atspi names sed -i 's/^Content16=Order online\(\r\?\)$/Content16=Order online now\1/' \
-    "$here/served/info.txt")
-check "a refresh tells the link's new name with its text" "yes" \
-    "$(grep -q -x -F 'link|Order online now|Order online now' <<<"$told" && echo yes ||
+# --- new names, told with their text, once -------------------------------------------------------------
+# The served file renames two links; the next check (every 30 seconds) shows them, the first
+# one first. AT-SPI's name change carries the new name as its data, which is what a screen
+# reader speaks; the program makes sure it does, where its toolkit sends another datum, and
+# says each name once.
+told=$(atspi names "Store hours today" sed -i \
+    -e 's/^Content16=Order online\(\r\?\)$/Content16=Order online now\1/' \
+    -e 's/^Content23=Store hours\(\r\?\)$/Content23=Store hours today\1/' "$here/served/info.txt")
+echo "# told: $(paste -sd';' <<<"$told")"
+check "a refresh tells a link's new name with its text, once" "1" \
+    "$(grep -c -x -F 'link|Order online now|Order online now' <<<"$told")"
+check "and the next link's after it" "yes" \
+    "$(grep -q -x -F 'link|Store hours today|Store hours today' <<<"$told" && echo yes ||
         echo "no, told: $(paste -sd';' <<<"$told")")"
 
 # --- back to the minimum view -----------------------------------------------------------------------

@@ -5,8 +5,9 @@
 # Orca's flat review (the keypad of its desktop layout), in both views; what Orca spoke is
 # read from its debug file. Where the keyboard comes to the strip (Alt+Tab, back from the
 # menu, back from Settings) Orca names the control that has it, and the window itself is never
-# given the focus; a refresh that renames the focused link is spoken, and one that empties it
-# passes the keyboard on.
+# given the focus; a refresh that renames the focused link is spoken, once, and one that
+# empties it passes the keyboard on; a refresh that changes the headline is announced where
+# the toolkit and Orca can, and one that changes nothing is not.
 #   orca.sh QUARVEL PORT INFO-FILE AT-SPI-BUS-LAUNCHER
 set -u
 quarvel=$1
@@ -92,9 +93,15 @@ if orca.debug.debugFile:
 PY
 
 heard="$here/orca.debug"
+# The words Orca speaks for the roles, as the desktop's AT-SPI library gives them: they change
+# between releases (at-spi2-core 2.56 says "button" where 2.46 said "push button").
+a11y_py="$(cd "$(dirname "$0")" && pwd)/a11y.py"
+button_word=$(/usr/bin/python3 "$a11y_py" role-word PUSH_BUTTON)
+link_word=$(/usr/bin/python3 "$a11y_py" role-word LINK)
 # Everything Orca spoke, one utterance a line, from its debug file (where a voice other than
-# the default one is named after the text, and the voice's settings follow).
-spoken() { sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)'\( voice=[a-z]*\)\?[[{].*$/\1/p" "$heard" 2>/dev/null; }
+# the default one may be named after the text, and the voice's settings follow, right after
+# it or after a space).
+spoken() { sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)'\( voice=[a-z]*\)\? \?[[{].*$/\1/p" "$heard" 2>/dev/null; }
 said_count() { spoken | wc -l; }
 # after COMMAND...: runs COMMAND and prints what Orca speaks then, one utterance a line. Orca
 # speaks within a moment, and says nothing when there is nothing to say.
@@ -156,9 +163,9 @@ frame_focused() {
 # arrived WHEN MARK: what Orca says once the keyboard comes to the strip after MARK: the
 # control that has it, by its name and role, and no focus on the window.
 arrived() {
-    wait_said "$2" "push button"
+    wait_said "$2" "$button_word"
     check "$1, Orca says where the keyboard is" "yes" \
-        "$(said_since "$2" "Menu push button" && echo yes || echo "no, it said: $(spoken_since "$2")")"
+        "$(said_since "$2" "Menu $button_word" && echo yes || echo "no, it said: $(spoken_since "$2")")"
     echo "# Orca said: $(spoken_since "$2")"
     check "$1, the window is never given the focus" "0" "$(frame_focused)"
 }
@@ -230,7 +237,7 @@ check "Orca names the window it arrived in" "yes" \
     "$(spoken | grep -q -F 'Quarvel' && echo yes || echo no)"
 arrived "after Alt+Tab" "$mark"
 check "Orca's where am I (KP_Enter) names the menu button" "yes" \
-    "$(press KP_Enter | paste -sd' ' | grep -q -F 'Menu push button' && echo yes || echo no)"
+    "$(press KP_Enter | paste -sd' ' | grep -q -F "Menu $button_word" && echo yes || echo no)"
 
 # --- flat review, the minimum view -------------------------------------------------------------------
 lines=$(review_lines)
@@ -279,10 +286,11 @@ check "the last line is the last link" "Contact us" "$(tail -n 1 <<<"$lines")"
 
 # --- back from the Settings and Log windows ----------------------------------------------------------
 press KP_Subtract >/dev/null # out of flat review
-# back_from ITEM TITLE: opens the window TITLE with the menu's ITEM and closes it with its
-# window manager's close request, which hands the keyboard back to the strip.
+# back_from ITEM TITLE ROLE: opens the window TITLE with the menu's ITEM, which Orca names as
+# it opens, by its title and its role (an Atspi.Role name), and closes it with its window
+# manager's close request, which hands the keyboard back to the strip.
 back_from() {
-    local window
+    local window opened mark
     xdotool key shift+F10
     wait_for menu_open
     if ! menu_to "$1"; then
@@ -291,20 +299,25 @@ back_from() {
         wait_for menu_closed
         return
     fi
+    opened=$(said_count)
     xdotool key Return
     wait_for window_shown "$2"
     window=$(xdotool search --onlyvisible --name "^$2\$" | head -n 1)
     other_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
     wait_for other_focused
-    local mark
+    local role_word
+    role_word=$(/usr/bin/python3 "$a11y_py" role-word "$3")
+    wait_said "$opened" "$2 $role_word"
+    check "Orca names $2 as it opens, a $role_word" "yes" \
+        "$(said_since "$opened" "$2 $role_word" && echo yes || echo "no, it said: $(spoken_since "$opened")")"
     mark=$(said_count)
     wmctrl -c "$2"
     wait_for focused
     check "closing $2 gives the strip the keyboard again" "$strip" "$(xdotool getwindowfocus 2>/dev/null)"
     arrived "back from $2" "$mark"
 }
-back_from "Settings" "Settings"
-back_from "Show log" "Log"
+back_from "Settings" "Settings" DIALOG
+back_from "Show log" "Log" FRAME
 
 # --- the focused link renamed, then emptied, by a refresh ----------------------------------------------
 # The keyboard on "Order online", the third link; the served file changes, and the next check
@@ -318,16 +331,58 @@ mark=$(said_count)
 sed -i 's/^Content16=Order online\(\r\?\)$/Content16=Order online now\1/' "$here/served/info.txt"
 wait_said "$mark" "Order online now"
 check "a refresh that renames the focused link, Orca says the new name" "Order online now" \
-    "$(spoken | tail -n +"$((mark + 1))" | grep -x -F 'Order online now' | head -n 1)"
+    "$(spoken | tail -n +"$((mark + 1))" | grep -o -F 'Order online now' | head -n 1)"
+renamed=$mark
 mark=$(said_count)
 sed -i 's/^Content16=[^\r]*/Content16=/' "$here/served/info.txt"
 wait_said "$mark" "Currency calculator"
 check "a refresh that empties the focused link, the keyboard goes on to the next link" "yes" \
-    "$(said_since "$mark" "Currency calculator link" && echo yes || echo "no, Orca said: $(spoken_since "$mark")")"
+    "$(said_since "$mark" "Currency calculator $link_word" && echo yes || echo "no, Orca said: $(spoken_since "$mark")")"
+# Everything Orca said of the rename came before the next refresh's words.
+check "Orca says the new name once" "1" \
+    "$(spoken | sed -n "$((renamed + 1)),${mark}p" | grep -c -F 'Order online now')"
 said=$(press Tab | paste -sd' ')
 check "and Tab goes on from there" "yes" \
     "$(grep -q -F 'Store hours' <<<"$said" && echo yes || echo "no, Orca said: $said")"
 check "the window is never given the focus" "0" "$(frame_focused)"
+
+# --- the headline changed by a refresh, and a refresh that changes nothing -----------------------------
+# Orca speaks a new name only where the keyboard is, and the title strip's lines never have it:
+# a refresh that changes what they read is announced, once, in the words they read now, where
+# the ticker's toolkit can ask for that and Orca listens for it; nothing is announced after a
+# refresh that changes nothing. Where either cannot, nothing is announced at all.
+read -r announcing <<<"$(/usr/bin/python3 "$a11y_py" announces)"
+echo "# announcements: $announcing"
+headline_is() { /usr/bin/python3 "$a11y_py" tree | grep -q -F "|$1|showing|"; }
+checks_served() { grep -c 'GET /info.txt' "$here/server.log"; }
+wait_long() { # up to ~40 s, longer than one check's period
+    for _ in $(seq 400); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    return 1
+}
+more_checks_than() { [ "$(checks_served)" -gt "$1" ]; }
+line="This week: spruce studs down 4 % -- plywood steady -- Saturday: yard open 8 to 14"
+mark=$(said_count)
+heard_mark=$(wc -l <"$heard")
+sed -i 's/^Content1=Weekly Prices/Content1=Prices This Week/' "$here/served/info.txt"
+wait_long headline_is "Prices This Week" || echo "# the new headline did not come"
+# The next check finds the same file, and the one after it the headline back.
+wait_long more_checks_than "$(checks_served)" || echo "# no further check came"
+sed -i 's/^Content1=Prices This Week/Content1=Weekly Prices/' "$here/served/info.txt"
+wait_long headline_is "Weekly Prices" || echo "# the headline did not come back"
+if [ "${announcing%%|*}" = yes ]; then
+    wait_said "$mark" "Weekly Prices. $line"
+    check "each refresh that changes the headline is announced once, politely, as the strip reads; the one between says nothing" \
+        "Prices This Week. $line|Weekly Prices. $line" "$(spoken | tail -n +"$((mark + 1))" | paste -sd'|')"
+    # AT-SPI's politeness is the event's first number: 1 polite, 2 assertive.
+    check "Orca heard the two announcements as polite ones" "2" \
+        "$(tail -n +"$((heard_mark + 1))" "$heard" |
+            grep -c -E "EVENT MANAGER: object:announcement for .* \(1, 0, (Prices This Week|Weekly Prices)\. .*\)$")"
+else
+    check "no refresh is announced" "" "$(spoken_since "$mark")"
+fi
 
 # --- a link followed, and the focus given back ---------------------------------------------------------
 # Orca's own click on the item under review (KP_/) follows the link.

@@ -75,9 +75,55 @@ void announceVisible(QAccessibleInterface* control, bool visible) {
                     visible ? 1 : 0, QVariant::fromValue(self));
 }
 
-void announceName(QAccessibleInterface* control, const QString& name) {
-    sendObjectEvent(control, QStringLiteral("PropertyChange"), QStringLiteral("accessible-name"), 0,
-                    name);
+namespace {
+
+// Hears the bridge's name changes, on the bridge's own connection: the bus hands a program the
+// signals it sent itself too, where it asked for them.
+class NameMender : public QObject {
+    Q_OBJECT
+public:
+    // Listens to what the program sends on `bus`, unless it does already.
+    void listenOn(QDBusConnection bus) {
+        if (bus.baseService() == m_service)
+            return;
+        if (bus.connect(bus.baseService(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                        QStringLiteral("PropertyChange"), {QStringLiteral("accessible-name")},
+                        QString(), this, SLOT(heard(QDBusMessage))))
+            m_service = bus.baseService();
+    }
+
+public slots:
+    void heard(const QDBusMessage& message) {
+        const QVariantList arguments = message.arguments();
+        if (arguments.size() < 4 || arguments.at(3).value<QDBusVariant>().variant().metaType() ==
+                                        QMetaType::fromType<QString>())
+            return; // told with its name (as this program's own events are)
+        const QString prefix = QStringLiteral("/org/a11y/atspi/accessible/");
+        if (!message.path().startsWith(prefix))
+            return;
+        bool number = false;
+        const QAccessible::Id id = message.path().mid(prefix.size()).toUInt(&number);
+        QAccessibleInterface* changed = number ? QAccessible::accessibleInterface(id) : nullptr;
+        if (!changed || !changed->isValid())
+            return;
+        sendObjectEvent(changed, QStringLiteral("PropertyChange"),
+                        QStringLiteral("accessible-name"), 0, changed->text(QAccessible::Name));
+    }
+
+private:
+    QString m_service; // the connection listened on, by its name on the bus
+};
+
+} // namespace
+
+void mendNameChanges() {
+    const QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected())
+        return;
+    static NameMender* const mender = new NameMender;
+    mender->listenOn(bus);
 }
 
 } // namespace quarvel
+
+#include "AtSpiEvents.moc"

@@ -1,7 +1,6 @@
 #pragma once
 
 class QAccessibleInterface;
-class QString;
 
 namespace quarvel {
 
@@ -11,15 +10,21 @@ namespace quarvel {
 // bridge is connected.
 
 // Tells that `control` became visible, or no longer is. Qt's bridge reports "visible" and
-// "showing" together in a control's states, but on a change it sends "showing" alone: a
-// client that keeps what the events told it (a screen reader does) would keep the old
-// "visible" for ever.
+// "showing" together in a control's states, but on a change it sends "showing" alone (6.4
+// and 6.8 alike): a client that keeps what the events told it (a screen reader does) would
+// keep the old "visible" for ever. Were a later bridge to send it too, this one would repeat
+// a state the client holds already.
 void announceVisible(QAccessibleInterface* control, bool visible);
 
-// Tells that `control` is now named `name`. The bridge of Qt 6.4 sends the change with the
-// object where the new name belongs (AT-SPI's object:property-change:accessible-name carries
-// the name as its data): a screen reader then has nothing to say, and a client that keeps
-// names keeps none.
-void announceName(QAccessibleInterface* control, const QString& name);
+// Tells each new name that the bridge tells without it, with it. AT-SPI's
+// object:property-change:accessible-name carries the new name as its data; the bridge of
+// Qt 6.4 sends the object where the name belongs instead, and a screen reader then has nothing
+// to say, while a client that keeps names keeps none. The bridge of Qt 6.8 sends the name, and
+// a second event would only say it again. Which kind runs is heard from the bridge itself:
+// the program listens to the name changes it sends on the accessibility bus, and each one
+// that came without the name is sent again, with the name the object has then. Call before
+// a name change is told; it starts listening once the bridge is connected, and a later call
+// adds nothing.
+void mendNameChanges();
 
 } // namespace quarvel

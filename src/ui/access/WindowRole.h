@@ -7,8 +7,9 @@ class QWidget;
 namespace quarvel {
 
 // Gives a top-level window the role assistive technology announces it by: a plain widget
-// window is a "filler" to it, whose title a screen reader does not read. Call before the
-// window is first asked for by assistive technology (in its constructor).
+// window is a "filler" to it, whose title a screen reader does not read. Call in the window's
+// constructor; an interface made for it before (by Qt itself, or by assistive technology)
+// gives way to one with the role.
 void setAccessibleWindowRole(QWidget* window, QAccessible::Role role);
 
 } // namespace quarvel

@@ -32,12 +32,13 @@ QAccessibleInterface* accessibleSurface(const QString&, QObject* object) {
 }
 
 // Qt tells assistive technology that a widget took the keyboard right after the widget's own
-// focus-in handler has run (QWidget::setFocus: given by the window switcher, back from the
-// menu, back from another window of the program). A surface's handler has told by then that
-// one of its controls took it; Qt's event after it would take the focus from that control
-// again and give it to the window, and a screen reader would say the window and not the
-// control (nor where the reader is when asked). So while a control of the surface has the
-// keyboard, Qt's focus event for the surface itself is held back, and the control's stands.
+// focus-in handler has run (QWidget::setFocus, in Qt 6.4 and 6.8 alike: given by the window
+// switcher, back from the menu, back from another window of the program). A surface's handler
+// has told by then that one of its controls took it; Qt's event after it would take the focus
+// from that control again and give it to the window, and a screen reader would say the window
+// and not the control (nor where the reader is when asked). So while a control of the surface
+// has the keyboard, Qt's focus event for the surface itself is held back, and the control's
+// stands; a Qt that sends no such event has nothing held back.
 // And while a popup of the program (the strip's menu) holds the keyboard, the display server
 // hands the input focus back to the surface's window under the popup's grab; Qt tells that
 // as the window becoming active (AT-SPI window:activate), and a screen reader leaves the
@@ -335,8 +336,8 @@ void ControlSurface::accessibleNameChanged(const GraphicControl* control, const 
     QAccessibleInterface* changed = surface ? surface->interfaceOf(control) : nullptr;
     if (!changed)
         return;
+    mendNameChanges();
     tell(changed, QAccessible::NameChanged);
-    announceName(changed, control->accessibleName());
     // A control with nothing to read is not presented as showing: one that gets a text, or
     // loses it, comes into sight or leaves it.
     const bool blank = control->accessibleName().isEmpty();

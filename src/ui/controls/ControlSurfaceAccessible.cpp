@@ -6,22 +6,24 @@
 
 #include <algorithm>
 
+#include "access/BridgeBoxes.h"
 #include "application/Application.h"
 
 namespace quarvel {
 
 namespace {
 // Assistive technology measures the screen in the display's own pixels, as the window system
-// does (a magnifier, a pointer review, a sighted helper's highlight); Qt's bridge hands on
-// Qt's pixels as they are, which a scaled screen makes larger. A screen's top-left corner is
-// the same in both.
+// does; where the bridge hands on Qt's pixels as they are, which a scaled screen makes larger,
+// the boxes are turned into the display's here (see BridgeBoxes.h). A screen's top-left corner
+// is the same in both.
 qreal displayRatio(const QWidget* surface, QPoint* origin) {
-    const QWindow* window = surface->window()->windowHandle();
+    QWindow* window = surface->window()->windowHandle();
     const QScreen* screen = window ? window->screen() : nullptr;
     if (!screen)
         return 1.0;
     *origin = screen->geometry().topLeft();
-    return window->devicePixelRatio();
+    const qreal ratio = window->devicePixelRatio();
+    return ratio != 1.0 && boxesInDisplayPixels(window) ? ratio : 1.0;
 }
 
 QRect inDisplayPixels(const QWidget* surface, const QRect& rect) {

@@ -20,6 +20,7 @@
 #include "StripKeyboard.h"
 #include "StripPlacement.h"
 #include "Unit1.h"
+#include "access/Announcement.h"
 #include "controls/assets.h"
 #include "desktop/QuitGate.h"
 #include "desktop/Worker.h"
@@ -382,7 +383,21 @@ void TTickerForm::DisplayInfo() {
     onDisk([seed = seedFilePath()] { moveSeed(seed, infoFilePath()); });
 }
 
+QString TTickerForm::titleStripReading() const {
+    const QString headline = content1->accessibleName().trimmed();
+    const QString line = LMDScrollText1->accessibleName().trimmed();
+    if (headline.isEmpty() || line.isEmpty())
+        return headline + line;
+    // Two sentences, as they are two lines: a headline that ends in none of its own gets a
+    // full stop, so that a screen reader pauses between them.
+    static const QString kSentenceEnds = QStringLiteral(".!?:;\u2026");
+    return headline +
+           (kSentenceEnds.contains(headline.back()) ? QStringLiteral(" ") : QStringLiteral(". ")) +
+           line;
+}
+
 void TTickerForm::DisplayDocument(const quarvel::content::InfoDocument& document) {
+    const QString titleStripBefore = titleStripReading();
     LMDScrollText1->replaceLines(document.scrollingInfo);
     LMDScrollText1->setScroll(true);
     for (std::size_t i = 0; i < kContentLabels.size(); ++i)
@@ -391,6 +406,11 @@ void TTickerForm::DisplayDocument(const quarvel::content::InfoDocument& document
         (this->*kPriceLabels[i])->setCaption(document.prices[i]);
     for (std::size_t i = 0; i < kLinkTargets.size(); ++i)
         this->*kLinkTargets[i] = document.links[i];
+    // A screen reader speaks a changed name only where the keyboard is, and the title strip's
+    // lines never have it: a refresh that changes what they read is announced, once, in the
+    // words they read now. One that changes nothing there says nothing.
+    if (const QString titleStrip = titleStripReading(); titleStrip != titleStripBefore)
+        quarvel::announcePolitely(this, titleStrip);
 }
 
 // --- checks for new info ---------------------------------------------------------------

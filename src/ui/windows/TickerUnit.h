@@ -145,6 +145,9 @@ public:
     void DisplayInfo();
     // The display part of DisplayInfo, for one document read from the info file.
     void DisplayDocument(const quarvel::content::InfoDocument& document);
+    // What the title strip reads, as a screen reader is told it when it changes: the
+    // headline, then the scrolling line without its markers, as two sentences.
+    QString titleStripReading() const;
     void ToggleView();
     void RefreshAutostart();
     // Opens PopupMenu1 with its top-left corner at `at` (screen coordinates) and runs the

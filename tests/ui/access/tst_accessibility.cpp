@@ -12,6 +12,8 @@
 
 #include "TestMain.h"
 #include "TickerFixture.h"
+#include "access/Announcement.h"
+#include "access/WindowRole.h"
 #include "info/content.h"
 #include "logwindow/log.h"
 #include "windows/Unit1.h"
@@ -52,7 +54,24 @@ struct Heard {
     bool offscreenChanged = false;
 };
 QList<Heard> heard;
+// What the program asked assistive technology to announce: the message, how politely, and
+// from which object.
+struct Announced {
+    QString message;
+    bool polite = false;
+    QObject* source = nullptr;
+};
+QList<Announced> announced;
 void hear(QAccessibleEvent* event) {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    if (event->type() == QAccessible::Announcement) {
+        const auto* announcement = static_cast<QAccessibleAnnouncementEvent*>(event);
+        announced.append({announcement->message(),
+                          announcement->politeness() == QAccessible::AnnouncementPoliteness::Polite,
+                          event->object()});
+        return;
+    }
+#endif
     QAccessibleInterface* source = event->accessibleInterface();
     if (source && source->object() && event->type() == QAccessible::Focus)
         heard.append({event->type(), "window:" + source->text(QAccessible::Name)});
@@ -165,6 +184,7 @@ class TestAccessibility : public QObject {
 private slots:
     void init() {
         heard.clear();
+        announced.clear();
         QAccessible::installUpdateHandler(hear);
     }
     void cleanup() {
@@ -646,6 +666,98 @@ private slots:
         QVERIFY(heardNothingButFocus());
     }
 
+    // A refresh that changes what the title strip reads (its headline or its scrolling line)
+    // is announced once, politely, in the words it reads now; one that changes nothing there
+    // announces nothing.
+    void aRefreshThatChangesTheTitleStripIsAnnounced_data() {
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("bodyLabel"); // a content label of the body given a new text, or 0
+        QTest::addColumn<QStringList>("announcements");
+        const QString line = "<b>This week:</b> studs down";
+        QTest::newRow("a new headline") << "Prices This Week" << line << 0
+                                        << QStringList{"Prices This Week. This week: studs down"};
+        QTest::newRow("a new scrolling line")
+            << "Weekly Prices"
+            << "plywood <b>steady</b>" << 0 << QStringList{"Weekly Prices. plywood steady"};
+        QTest::newRow("both") << "Sale"
+                              << "today" << 0 << QStringList{"Sale. today"};
+        QTest::newRow("a headline that ends a sentence")
+            << "Sale!" << line << 0 << QStringList{"Sale! This week: studs down"};
+        QTest::newRow("ampersands as drawn") << "Delivery && pick-up" << line << 0
+                                             << QStringList{"Delivery & pick-up. This week: "
+                                                            "studs down"};
+        QTest::newRow("the scrolling line emptied") << "Weekly Prices"
+                                                    << "" << 0 << QStringList{"Weekly Prices"};
+        QTest::newRow("both emptied, nothing to say") << ""
+                                                      << "" << 0 << QStringList{};
+        QTest::newRow("nothing changes") << "Weekly Prices" << line << 0 << QStringList{};
+        QTest::newRow("only the markers change")
+            << "Weekly Prices"
+            << "This week: <b>studs</b> down" << 0 << QStringList{};
+        QTest::newRow("only the body changes") << "Weekly Prices" << line << 4 << QStringList{};
+    }
+    void aRefreshThatChangesTheTitleStripIsAnnounced() {
+        if (!quarvel::kCanAnnounce)
+            QSKIP("Qt before 6.8 has no announcement (QAccessibleAnnouncementEvent)");
+        QFETCH(QString, headline);
+        QFETCH(QString, line);
+        QFETCH(int, bodyLabel);
+        QFETCH(QStringList, announcements);
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
+        form.show();
+        auto before = document("<b>This week:</b> studs down", "a");
+        before.contents[0] = "Weekly Prices";
+        form.DisplayDocument(before);
+        listen(true);
+        announced.clear();
+        auto after = before;
+        after.contents[0] = headline;
+        after.scrollingInfo = line;
+        if (bodyLabel > 0)
+            after.contents[std::size_t(bodyLabel - 1)] = "a new text";
+        form.DisplayDocument(after);
+        QStringList messages;
+        for (const Announced& one : std::as_const(announced)) {
+            messages.append(one.message);
+            QVERIFY(one.polite);
+            QCOMPARE(one.source, static_cast<QObject*>(&form));
+        }
+        QCOMPARE(messages, announcements);
+        // Said once: the scrolling line's steps and the same document again say nothing more.
+        announced.clear();
+        for (int step = 0; step < 300; ++step)
+            form.LMDScrollText1->advance();
+        form.DisplayDocument(after);
+        QCOMPARE(announced.size(), 0);
+    }
+
+    // The first refresh that shows a document announces it; nothing is announced while no
+    // assistive technology listens.
+    void theFirstDocumentIsAnnouncedToAListener_data() {
+        QTest::addColumn<bool>("listening");
+        QTest::newRow("listening") << true;
+        QTest::newRow("not listening") << false;
+    }
+    void theFirstDocumentIsAnnouncedToAListener() {
+        if (!quarvel::kCanAnnounce)
+            QSKIP("Qt before 6.8 has no announcement (QAccessibleAnnouncementEvent)");
+        QFETCH(bool, listening);
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
+        form.show();
+        listen(listening);
+        auto doc = document("plywood steady", "f");
+        doc.contents[0] = "Weekly Prices";
+        form.DisplayDocument(doc);
+        QStringList messages;
+        for (const Announced& one : std::as_const(announced))
+            messages.append(one.message);
+        QCOMPARE(messages,
+                 listening ? QStringList{"Weekly Prices. plywood steady"} : QStringList{});
+    }
+
     void theOtherWindowsAreReachedAndNamed() {
         testing::TickerFixture ticker;
         ticker.settings().show();
@@ -673,6 +785,32 @@ private slots:
         QVERIFY(text);
         QVERIFY(text->text(0, text->characterCount()).contains(" : checking for new info"));
         ticker.log().close();
+    }
+
+    // A window is announced by the role it was given, whatever asked for it before: Qt itself
+    // does when the title is set (from Qt 6.8 on), or assistive technology may.
+    void aWindowKeepsTheRoleItWasGiven_data() {
+        QTest::addColumn<QString>("before"); // what comes before the role is given
+        QTest::addColumn<int>("role");
+        QTest::newRow("nothing, a dialog") << "" << int(QAccessible::Dialog);
+        QTest::newRow("its title, a dialog") << "title" << int(QAccessible::Dialog);
+        QTest::newRow("a question, a dialog") << "asked" << int(QAccessible::Dialog);
+        QTest::newRow("a question, a frame") << "asked" << int(QAccessible::Window);
+    }
+    void aWindowKeepsTheRoleItWasGiven() {
+        QFETCH(QString, before);
+        QFETCH(int, role);
+        QWidget window(nullptr, Qt::Window);
+        if (before == "title")
+            window.setWindowTitle("Settings");
+        if (before == "asked")
+            QVERIFY(QAccessible::queryAccessibleInterface(&window));
+        quarvel::setAccessibleWindowRole(&window, QAccessible::Role(role));
+        window.setWindowTitle("Changed");
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&window);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Role(role));
+        QCOMPARE(accessible->text(QAccessible::Name), QString("Changed"));
     }
 
     // A new log line is heard as inserted text at the end, whatever the reader set; the caret

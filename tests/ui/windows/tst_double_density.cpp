@@ -8,6 +8,7 @@
 #include "StraightLine.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
+#include "access/BridgeBoxes.h"
 #include "controls/assets.h"
 #include "windows/TickerUnit.h"
 
@@ -119,6 +120,49 @@ private slots:
         QCOMPARE(button->rect(), QRect(onScreen.topLeft() + QPoint(4, 2), QSize(38, 36)));
         const QPoint inButton = onScreen.topLeft() + QPoint(40, 36);
         QCOMPARE(strip->childAt(inButton.x(), inButton.y()), button);
+    }
+
+    // Scaled once, whichever bridge runs: by the strip where the bridge hands its boxes on as
+    // they are (Qt 6.4 and 6.8 do), by the bridge where it turns them into the display's.
+    void aBridgeGetsTheBoxesItNeeds_data() {
+        QTest::addColumn<QString>("bridge");
+        QTest::addColumn<int>("scale"); // by which the strip scales its boxes
+        QTest::newRow("as they are") << "as they are" << 2;
+        QTest::newRow("into the display's") << "scaling" << 1;
+        QTest::newRow("none yet") << "none" << 2;
+        QTest::newRow("one that gives no box") << "no box" << 2;
+    }
+    void aBridgeGetsTheBoxesItNeeds() {
+        QFETCH(QString, bridge);
+        QFETCH(int, scale);
+        int asked = 0;
+        quarvel::askBridgeWith([&](QAccessibleInterface* probe) -> std::optional<QRect> {
+            ++asked;
+            const QRect box = probe->rect();
+            if (bridge == "none")
+                return std::nullopt;
+            if (bridge == "no box")
+                return QRect();
+            if (bridge == "scaling") // Qt's pixels into the display's, about the screen's corner
+                return QRect(box.topLeft() * probe->window()->devicePixelRatio(),
+                             box.size() * probe->window()->devicePixelRatio());
+            return box;
+        });
+        TTickerForm form(testing::kQuietTicker);
+        form.show();
+        QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(&form);
+        QVERIFY(strip);
+        QCOMPARE(strip->rect(), QRect(form.pos() * scale, QSize(216, 40) * scale));
+        QAccessibleInterface* button = strip->child(0);
+        QCOMPARE(button->rect(),
+                 QRect(form.pos() * scale + QPoint(2, 1) * scale, QSize(19, 18) * scale));
+        const QPoint inButton = form.pos() * scale + QPoint(20, 18) * scale;
+        QCOMPARE(strip->childAt(inButton.x(), inButton.y()), button);
+        // A bridge that answered is asked no more; one not there yet is asked again.
+        const int before = asked;
+        strip->rect();
+        QCOMPARE(asked, bridge == "none" ? before + 1 : before);
+        quarvel::askBridgeWith({});
     }
 
     void theScrollingLineIsDrawnAtTheScreensDensity_data() {
