@@ -96,6 +96,7 @@ private:
     fetch::OutcomeWatch m_outcomes;
     bool m_offline = false;     // FOffline
     bool m_offlineSaid = false; // the last line of the connectivity watch said "no route"
+    QString m_reachWhy;         // why the route is there, or not, by the last answer
     int m_checksRunning = 0;    // downloads under way, nested in one another
     // The checks in update(): each numbered as it starts; the innermost one running; the
     // one whose request has ended and whose file is being stored and shown (0: none); and

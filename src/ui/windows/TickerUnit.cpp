@@ -12,7 +12,6 @@
 #include <QTimer>
 
 #include <array>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -25,6 +24,7 @@
 #include "files/ProfileFile.h"
 #include "geometry/ViewGeometry.h"
 #include "info/content.h"
+#include "log/Journal.h"
 #include "logwindow/log.h"
 #include "net/HttpClient.h"
 #include "net/InfoCheck.h"
@@ -386,8 +386,7 @@ void TTickerForm::ApplicationEvents1Exception(QObject*, const std::exception& er
     if (m_reasonsSaid.contains(reason) || m_reasonsSaid.size() >= kReasonsKept)
         return;
     m_reasonsSaid.insert(reason);
-    std::fprintf(stderr, "quarvel: %s\n", reason.constData());
-    std::fflush(stderr);
+    quarvel::journal::say(quarvel::journal::errors(), "quarvel: " + reason, QtWarningMsg);
 }
 
 // --- the info file on screen -----------------------------------------------------------

@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 
@@ -12,6 +15,7 @@
 
 #include "CheckFixture.h"
 #include "HeldDisk.h"
+#include "NetFixtures.h"
 #include "NoNewFiles.h"
 #include "ScriptedServer.h"
 #include "StandardError.h"
@@ -36,6 +40,32 @@ struct stat statOf(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         qFatal("cannot stat %s", qPrintable(path));
     return st;
+}
+
+// A line of the trace with its numbers (times, sizes, ports) as "N", which differ from one
+// run to the next.
+QByteArray numbersAsN(const QByteArray& line) {
+    return QString::fromUtf8(line)
+        .replace(QRegularExpression(QStringLiteral("[0-9]+")), QStringLiteral("N"))
+        .toUtf8();
+}
+
+// Whether `lines` hold lines beginning with each of `steps`, in that order, numbers aside.
+bool holdInOrder(const QList<QByteArray>& lines, const QList<QByteArray>& steps) {
+    qsizetype next = 0;
+    for (const QByteArray& line : lines)
+        if (next < steps.size() && numbersAsN(line).startsWith(numbersAsN(steps[next])))
+            ++next;
+    return next == steps.size();
+}
+
+// The trace's lines while `run` runs: QT_LOGGING_RULES="quarvel.*.debug=true", in-process.
+QList<QByteArray> traced(const std::function<void()>& run) {
+    const testing::StandardErrorCapture captured;
+    QLoggingCategory::setFilterRules(QStringLiteral("quarvel.*.debug=true"));
+    run();
+    QLoggingCategory::setFilterRules(QString());
+    return captured.lines();
 }
 
 using testing::CheckFixture;
@@ -418,6 +448,141 @@ private slots:
         QCOMPARE(ticker->shown, QString("On disk"));
         QCOMPARE(QDir(QFileInfo(quarvel::content::infoFilePath()).path()).entryList(QDir::Files),
                  QStringList{"info.txt"});
+    }
+
+    // For a reader's bug report, the debug rule traces a check step by step: the route and
+    // why, each connection, the request, each answer's status and body, each relocation, the
+    // bytes, what was stored where, and the times. Without the rule it says nothing here.
+    void theDebugRuleTracesACheckStepByStep() {
+        const QString info = quarvel::content::infoFilePath();
+        testing::writeFile(info, kOnDisk);
+        ScriptedServer server({testing::relocate("/moved.txt"), served()});
+        auto ticker = fetching(server);
+        ticker->check.watchConnectivity();
+        const QList<QByteArray> lines = traced([&] { ticker->ask(); });
+        const QByteArray address = server.url().toEncoded();
+        const QByteArray moved = server.url("/moved.txt").toEncoded();
+        const QByteArray direct = "direct (a loopback host is never proxied)";
+        const QByteArray bytes = QByteArray::number(kServed.size());
+        const QList<QByteArray> steps{
+            "quarvel: check 1: starts",
+            "quarvel: check 1: downloads " + address + " into " + QFile::encodeName(info) +
+                "; the route: a test's route",
+            "quarvel: http: GET " + address +
+                " (limits: 10000 ms to connect, 2000 ms of silence, 25000 ms in all, 10 "
+                "relocations)",
+            "quarvel: http: the route for " + address + ": " + direct,
+            "quarvel: http: connecting to 127.0.0.1 port " + QByteArray::number(server.port()),
+            "quarvel: http: connected after 0 ms",
+            "quarvel: http: sent the request, 100 bytes: GET /info.txt HTTP/1.0",
+            "quarvel: http: the answer after 0 ms: HTTP 302 Found, a body until the connection "
+            "closes, a Location",
+            "quarvel: http: relocation 1 of 10: to " + moved,
+            "quarvel: http: the route for " + moved + ": " + direct,
+            "quarvel: http: connecting to 127.0.0.1 port " + QByteArray::number(server.port()),
+            "quarvel: http: connected after 0 ms",
+            "quarvel: http: sent the request, 100 bytes: GET /moved.txt HTTP/1.0",
+            "quarvel: http: the answer after 0 ms: HTTP 200 OK, a body until the connection closes",
+            "quarvel: http: the request ended after 0 ms, " + bytes +
+                " bytes of body received: HTTP 200 OK: " + bytes + " bytes",
+            "quarvel: check 1: the request ended after 0 ms; its answer goes to the file",
+            "quarvel: check 1: the download: HTTP 200 OK: " + bytes +
+                " bytes; 1 relocation(s), last address " + moved + ", " + direct,
+            "quarvel: check 1: the answer replaced the file (" + QFile::encodeName(info) + "; " +
+                bytes + " bytes came); the file work took 0 ms",
+            "quarvel: check 1: the display refresh took 0 ms",
+            "quarvel: check 1: over after 0 ms",
+        };
+        QList<QByteArray> masked;
+        for (const QByteArray& line : lines)
+            masked.append(numbersAsN(line));
+        QList<QByteArray> expected;
+        for (const QByteArray& step : steps)
+            expected.append(numbersAsN(step));
+        QCOMPARE(masked, expected);
+        QCOMPARE(ticker->logged, (QStringList{kChecking, kDisplaying})); // the Log's as ever
+
+        // A second check turned away, and one while offline, say why.
+        const QList<QByteArray> more = traced([&] {
+            ScriptedServer slow({served(kServed, 400)});
+            CheckFixture other(slow.url());
+            QTimer::singleShot(100, [&] { other.ask(); });
+            other.ask();
+            other.online = false;
+            other.check.watchConnectivity();
+            other.check.periodicCheck();
+        });
+        QVERIFY2(
+            holdInOrder(more, {"quarvel: check 1: starts",
+                               "quarvel: check 2: starts inside check 1's wait",
+                               "quarvel: check 2: turned away: this ticker's running check holds "
+                               "the info file",
+                               "quarvel: check 2: ends after 0 ms with an error, without a refresh",
+                               "quarvel: check 1: over after",
+                               "quarvel: checks: the periodic check waits for a network route (a "
+                               "test's cut)"}),
+            more.join('\n').constData());
+        // Without the rule: nothing of it.
+        const StandardErrorCapture quiet;
+        ticker->ask();
+        QCOMPARE(quiet.lines(), QList<QByteArray>{});
+    }
+
+    // Through a proxy list, the trace names each way tried and how it went, and the name
+    // lookup; it never says a proxy's credentials, which the request still carries.
+    void theTraceNamesEachWayTriedAndNoCredentials() {
+        quint16 dead = 0;
+        {
+            QTcpServer probe; // a port where nothing listens
+            probe.listen(QHostAddress::LocalHost);
+            dead = probe.serverPort();
+        }
+        ScriptedServer proxy({served()});
+        CheckFixture ticker(QUrl("http://info.quarvel.test/info.txt"));
+        ticker.check.client().proxyRules = [&](const QUrl&) {
+            const QString source = QStringLiteral("a test's PAC file");
+            quarvel::http::Proxy route = quarvel::http::parseProxy(
+                QStringLiteral("http://reader:s3cret@127.0.0.1:%1").arg(dead), source);
+            route.next.push_back(quarvel::http::parseProxy(
+                QStringLiteral("http://reader:s3cret@localhost:%1").arg(proxy.port()), source));
+            return route;
+        };
+        const QList<QByteArray> lines = traced([&] { ticker.ask(); });
+        const QByteArray deadWay =
+            "proxy http://127.0.0.1:" + QByteArray::number(dead) + " (from a test's PAC file)";
+        const QByteArray way = "proxy http://localhost:" + QByteArray::number(proxy.port()) +
+                               " (from a test's PAC file)";
+        QVERIFY2(holdInOrder(
+                     lines, {"quarvel: http: GET http://info.quarvel.test/info.txt",
+                             "quarvel: http: the route for http://info.quarvel.test/info.txt: " +
+                                 deadWay + "; then, where it cannot be reached: " + way,
+                             "quarvel: http: connecting to 127.0.0.1 port " +
+                                 QByteArray::number(dead) + " (the proxy)",
+                             "quarvel: http: " + deadWay +
+                                 " cannot be reached (the connection to the proxy 127.0.0.1:" +
+                                 QByteArray::number(dead) +
+                                 " (from a test's PAC file) was refused): the next way, " + way,
+                             "quarvel: http: looking up localhost",
+                             "quarvel: http: the lookup took ", "quarvel: http: connected after ",
+                             "quarvel: http: sent the request, 0 bytes: GET "
+                             "http://info.quarvel.test/info.txt HTTP/1.0",
+                             "quarvel: http: the answer after 0 ms: HTTP 200 OK",
+                             "quarvel: check 1: the download: HTTP 200 OK: " +
+                                 QByteArray::number(kServed.size()) +
+                                 " bytes; 0 relocation(s), "
+                                 "last address http://info.quarvel.test/info.txt, " +
+                                 way + ", tried after the connection to the proxy 127.0.0.1:" +
+                                 QByteArray::number(dead) + " (from a test's PAC file) was refused",
+                             "quarvel: check 1: the answer replaced the file"}),
+                 lines.join('\n').constData());
+        const QByteArray basic = "Basic " + QByteArray("reader:s3cret").toBase64();
+        QCOMPARE(proxy.requests().size(), 1);
+        QVERIFY(proxy.requests().first().contains("Proxy-Authorization: " + basic + "\r\n"));
+        for (const QByteArray& line : lines)
+            QVERIFY2(!line.contains("s3cret") && !line.contains("reader") &&
+                         !line.contains(QByteArray("reader:s3cret").toBase64()),
+                     line.constData());
+        QCOMPARE(ticker.shown, QString("Served"));
     }
 
     // The local copy cannot be taken: the check leaves its log line and ends there, with
