@@ -9,6 +9,7 @@
 #include "application/Application.h"
 #include "desktop/CommandLine.h"
 #include "desktop/SessionBus.h"
+#include "log/Journal.h"
 #include "net/InfoUrl.h"
 #include "platform/DisplayProbe.h"
 #include "windows/client.h"
@@ -42,7 +43,12 @@ int main(int argc, char** argv) {
             return commandline::waylandDisplayAnswers(name, runtimeFolder);
         });
     if (!display.noDisplay.empty()) {
-        std::fputs(display.noDisplay.c_str(), stderr);
+        // A start-up error, which the journal keeps when the session started the ticker.
+        std::string why = display.noDisplay;
+        if (!why.empty() && why.back() == '\n')
+            why.pop_back();
+        quarvel::journal::say(quarvel::journal::desktop(), QByteArray::fromStdString(why),
+                              QtWarningMsg);
         return 1;
     }
     if (display.preferX11)

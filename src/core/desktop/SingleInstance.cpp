@@ -19,6 +19,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "log/Journal.h"
+
 namespace quarvel {
 
 namespace {
@@ -246,8 +248,10 @@ void SingleInstance::listen() {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(socketPath())) {
         // Still the one ticker; only a later start cannot bring this one forward.
-        qWarning("quarvel: a later start cannot reach this one: %s",
-                 qPrintable(m_server->errorString()));
+        journal::say(journal::desktop(),
+                     QStringLiteral("quarvel: a later start cannot reach this one: %1")
+                         .arg(m_server->errorString()),
+                     QtWarningMsg);
         return;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QIODevice>
 #include <QNetworkProxy>
+#include <QSslCipher>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -14,9 +15,19 @@
 #include "Reasons.h"
 #include "Relocation.h"
 #include "desktop/QuitGate.h"
+#include "log/Journal.h"
 
 namespace quarvel::http {
 namespace {
+
+// One step of a request, for the trace.
+template <typename Line> void step(Line&& line) {
+    journal::trace(journal::network(), [&] { return QStringLiteral("quarvel: http: ") + line(); });
+}
+
+QString shown(const QUrl& url) {
+    return url.toDisplayString(QUrl::RemoveUserInfo);
+}
 
 using reasons::Reason;
 using reasons::text;
@@ -199,6 +210,16 @@ bool HttpClient::start(const QUrl& url, QIODevice* receiver) {
     m_receiver = receiver;
     m_result = Result{};
     m_nextWays.clear();
+    m_clock.start();
+    step([&] {
+        return QStringLiteral("GET %1 (limits: %2 ms to connect, %3 ms of silence, %4 ms in all, "
+                              "%5 relocations)")
+            .arg(shown(url))
+            .arg(limits.connectMs)
+            .arg(limits.idleMs)
+            .arg(limits.totalMs)
+            .arg(limits.maxRelocations);
+    });
     m_totalTimer.start(limits.totalMs);
     connectTo(url);
     return true;
@@ -216,6 +237,16 @@ void HttpClient::connectTo(const QUrl& url) {
     // ended (its whole time was up).
     if (!m_busy)
         return;
+    step([&] {
+        QStringList then;
+        for (const Proxy& way : route.next)
+            then.append(way.display());
+        return QStringLiteral("the route for %1: %2%3")
+            .arg(shown(url), route.display(),
+                 then.isEmpty() ? QString()
+                                : QStringLiteral("; then, where it cannot be reached: %1")
+                                      .arg(then.join(QStringLiteral(", "))));
+    });
     m_nextWays = std::move(route.next);
     route.next.clear();
     connectVia(std::move(route));
@@ -232,6 +263,10 @@ void HttpClient::unreachable(Outcome outcome, const QString& message) {
     m_result.passedOver.append(message);
     Proxy way = std::move(m_nextWays.front());
     m_nextWays.erase(m_nextWays.begin());
+    step([&] {
+        return QStringLiteral("%1 cannot be reached (%2): the next way, %3")
+            .arg(m_proxy.display(), message, way.display());
+    });
     connectVia(std::move(way));
 }
 
@@ -259,6 +294,8 @@ void HttpClient::connectVia(Proxy way) {
         m_addresses.append(literal);
         return connectToNext();
     }
+    step([&] { return QStringLiteral("looking up %1").arg(host); });
+    m_lookupClock.start();
     m_lookup = std::make_unique<HostLookup>(
         host, this, [this](const HostAnswer& answer) { onLookedUp(answer); });
 }
@@ -267,6 +304,15 @@ void HttpClient::onLookedUp(const HostAnswer& answer) {
     m_lookup.reset();
     if (!m_busy)
         return;
+    step([&] {
+        QStringList addresses;
+        for (const QHostAddress& address : answer.addresses)
+            addresses.append(address.toString());
+        return QStringLiteral("the lookup took %1 ms: %2")
+            .arg(m_lookupClock.elapsed())
+            .arg(addresses.isEmpty() ? QStringLiteral("no address (%1)").arg(answer.error)
+                                     : addresses.join(QStringLiteral(", ")));
+    });
     if (answer.addresses.isEmpty()) {
         if (m_proxy.direct())
             return unreachable(Outcome::LookupFailed,
@@ -294,7 +340,17 @@ void HttpClient::connectToNext() {
     // tunnel that most proxies refuse.
     socket->setProxy(QNetworkProxy::NoProxy);
     socket->setReadBufferSize(kSocketBuffer);
-    connect(socket, &QAbstractSocket::connected, this, [this] { m_reached = true; });
+    const quint16 port = static_cast<quint16>(m_proxy.direct() ? portOf(m_url) : m_proxy.port);
+    step([&] {
+        return QStringLiteral("connecting to %1 port %2%3")
+            .arg(address.toString())
+            .arg(port)
+            .arg(m_proxy.direct() ? QString() : QStringLiteral(" (the proxy)"));
+    });
+    connect(socket, &QAbstractSocket::connected, this, [this] {
+        m_reached = true;
+        step([this] { return QStringLiteral("connected after %1 ms").arg(m_clock.elapsed()); });
+    });
     connect(socket, &QAbstractSocket::readyRead, this, &HttpClient::onReadyRead);
     connect(socket, &QAbstractSocket::disconnected, this, &HttpClient::onClosed);
     connect(socket, &QAbstractSocket::errorOccurred, this, &HttpClient::onSocketError);
@@ -319,19 +375,39 @@ void HttpClient::onConnected() {
         // The connection to the proxy stands; the tunnel, then TLS, still to come, within
         // the same time for connecting.
         m_inTunnel = true;
+        step([this] {
+            return QStringLiteral("asking %1 for a tunnel to %2")
+                .arg(proxyText(), hostAndPort(m_url));
+        });
         m_socket->write(tunnelRequestFor(m_url, m_proxy.authorization));
         return;
     }
     m_connectTimer.stop();
     m_idleTimer.start(limits.idleMs);
-    m_socket->write(m_proxy.direct() ? requestFor(m_url)
-                                     : proxyRequestFor(m_url, m_proxy.authorization));
+    send(m_proxy.direct() ? requestFor(m_url) : proxyRequestFor(m_url, m_proxy.authorization));
 }
 
 void HttpClient::onEncrypted() {
     m_connectTimer.stop();
     m_idleTimer.start(limits.idleMs);
-    m_socket->write(requestFor(m_url));
+    step([this] {
+        const auto* tls = static_cast<const QSslSocket*>(m_socket);
+        return QStringLiteral("TLS with %1 after %2 ms (%3)")
+            .arg(m_url.host())
+            .arg(m_clock.elapsed())
+            .arg(tls->sessionCipher().name());
+    });
+    send(requestFor(m_url));
+}
+
+void HttpClient::send(const QByteArray& request) {
+    // Its first line only: a line after it may hold the proxy's credentials.
+    step([&] {
+        return QStringLiteral("sent the request, %1 bytes: %2")
+            .arg(request.size())
+            .arg(QString::fromLatin1(request.left(request.indexOf("\r\n"))));
+    });
+    m_socket->write(request);
 }
 
 void HttpClient::onTunnelAnswer(const QByteArray& data) {
@@ -344,6 +420,7 @@ void HttpClient::onTunnelAnswer(const QByteArray& data) {
     const int status = m_reader->status();
     const QString answer =
         text(Reason::HttpStatus).arg(status).arg(QString::fromLatin1(m_reader->reason()));
+    step([&] { return QStringLiteral("the proxy answered the tunnel request: %1").arg(answer); });
     if (status == 407)
         return finish(Outcome::ProxyFailed, proxyAuthenticationFailure(answer));
     if (status < 200 || status > 299) {
@@ -417,6 +494,10 @@ void HttpClient::onReadyRead() {
         // starts again then, and the whole request stays bounded.
         m_paused = true;
         m_idleTimer.stop();
+        step([this] {
+            return QStringLiteral("the disk is behind after %1 bytes: the socket waits")
+                .arg(m_result.bodyBytes);
+        });
         connect(m_receiver, &QIODevice::bytesWritten, this, &HttpClient::onReceiverCaughtUp,
                 Qt::UniqueConnection);
         return;
@@ -458,6 +539,18 @@ void HttpClient::onIdle() {
 void HttpClient::headerComplete() {
     m_result.status = m_reader->status();
     m_result.reason = m_reader->reason();
+    step([this] {
+        QString body = QStringLiteral("a body until the connection closes");
+        if (m_reader->chunked())
+            body = QStringLiteral("a chunked body");
+        else if (const auto& length = m_reader->contentLength())
+            body = QStringLiteral("Content-Length %1").arg(*length);
+        return QStringLiteral("the answer after %1 ms: HTTP %2 %3, %4%5")
+            .arg(m_clock.elapsed())
+            .arg(m_result.status)
+            .arg(QString::fromLatin1(m_result.reason), body,
+                 m_reader->location() ? QStringLiteral(", a Location") : QString());
+    });
     if (!m_proxy.direct() && m_result.status == 407)
         return finish(Outcome::ProxyFailed,
                       proxyAuthenticationFailure(text(Reason::HttpStatus)
@@ -470,6 +563,12 @@ void HttpClient::headerComplete() {
         const Relocation next = relocation(m_url, *location);
         if (next.refused())
             return finish(Outcome::BadAddress, text(Reason::RelocationRefused).arg(next.refusal));
+        step([&] {
+            return QStringLiteral("relocation %1 of %2: to %3")
+                .arg(m_result.relocations)
+                .arg(limits.maxRelocations)
+                .arg(shown(next.next));
+        });
         return connectTo(next.next);
     }
     if (m_result.status >= 400) {
@@ -560,8 +659,13 @@ void HttpClient::onSocketError() {
         return;
     // Not connected to this address: the host's next one, if it has another.
     if (!m_reached && !m_addresses.isEmpty() &&
-        m_socket->error() != QAbstractSocket::RemoteHostClosedError)
+        m_socket->error() != QAbstractSocket::RemoteHostClosedError) {
+        step([this] {
+            return QStringLiteral("no connection (%1): the next address")
+                .arg(m_socket->errorString());
+        });
         return connectToNext();
+    }
     switch (m_socket->error()) {
     case QAbstractSocket::RemoteHostClosedError:
         return onClosed();
@@ -629,6 +733,12 @@ void HttpClient::finish(Outcome outcome, const QString& message) {
                                .arg(m_result.status)
                                .arg(QString::fromLatin1(m_result.reason))
                                .arg(m_result.bodyBytes);
+    step([this] {
+        return QStringLiteral("the request ended after %1 ms, %2 bytes of body received: %3")
+            .arg(m_clock.elapsed())
+            .arg(m_result.bodyBytes)
+            .arg(m_result.message);
+    });
     emit finished(m_result);
 }
 

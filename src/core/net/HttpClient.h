@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -172,6 +173,8 @@ private:
     // else the end of the request.
     void unreachable(Outcome outcome, const QString& message);
     void onConnected();
+    // Sends the request's bytes on the connection that stands.
+    void send(const QByteArray& request);
     void onTunnelAnswer(const QByteArray& data);
     void onEncrypted();
     QByteArray header(const QByteArray& target) const;
@@ -225,6 +228,8 @@ private:
     QTimer m_connectTimer;
     QTimer m_idleTimer;
     QTimer m_totalTimer;
+    QElapsedTimer m_clock;       // since the request started, for the trace
+    QElapsedTimer m_lookupClock; // since the lookup started
 };
 
 } // namespace quarvel::http

@@ -1,5 +1,6 @@
 #include "Proxy.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 
@@ -11,6 +12,7 @@
 #include "DesktopProxySettings.h"
 #include "HttpSyntax.h"
 #include "Reasons.h"
+#include "log/Journal.h"
 
 namespace quarvel::http {
 namespace {
@@ -289,7 +291,17 @@ RememberedRoutes& remembered() {
 } // namespace
 
 Proxy systemProxyFor(const QUrl& url, int waitMs) {
+    QElapsedTimer clock;
+    clock.start();
     const DesktopWays desktop = desktopProxyWays(url, waitMs);
+    journal::trace(journal::network(), [&] {
+        return QStringLiteral("quarvel: http: the desktop's proxy settings for %1, after %2 ms: %3")
+            .arg(url.toDisplayString(QUrl::RemoveUserInfo))
+            .arg(clock.elapsed())
+            .arg(desktop.problem.isEmpty()
+                     ? withoutCredentials(desktop.ways.join(QStringLiteral(", ")))
+                     : desktop.problem);
+    });
     if (!desktop.problem.isEmpty()) {
         // No answer in time is no leave to go direct: the check fails, saying why.
         Proxy unknown;

@@ -71,6 +71,8 @@ public:
     QByteArray after(const DownloadResult& result, const QUrl& url,
                      const std::function<QDateTime()>& fileChanged, const Moment& now,
                      bool infoShown);
+    // Whether the checks fail, by the last one: the last line said a failure.
+    bool failing() const { return !m_last.isEmpty(); }
 
 private:
     QString m_last;       // what the last line said happened; empty: all well

@@ -7,13 +7,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 
 #include <array>
-#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -27,9 +25,10 @@
 #include "files/ProfileFile.h"
 #include "geometry/ViewGeometry.h"
 #include "info/content.h"
+#include "log/Journal.h"
 #include "logwindow/log.h"
 #include "net/HttpClient.h"
-#include "net/Reasons.h"
+#include "net/InfoCheck.h"
 #include "net/fetch.h"
 #include "platform/WindowPlace.h"
 #include "platform/WindowState.h"
@@ -143,16 +142,17 @@ const std::array<TLabel * TTickerForm::*, quarvel::info::kPriceCount> kPriceLabe
 const std::array<TLabel * TTickerForm::*, quarvel::info::kPriceCount> kPricedLines = {
     &T::Content4, &T::Content5,  &T::Content6,  &T::Content7,  &T::Content8,
     &T::Content9, &T::Content10, &T::Content12, &T::Content13, &T::Content17};
-const std::array<QString TTickerForm::*, quarvel::info::kLinkKeys.size()> kLinkTargets = {
-    &T::FLink1, &T::FLink2, &T::FLink3, &T::FLink5, &T::FLink6, &T::FLink7, &T::FLink8};
 
 } // namespace
+
+const std::array<QString TTickerForm::*, quarvel::info::kLinkKeys.size()>
+    TTickerForm::kLinkTargets = {&T::FLink1, &T::FLink2, &T::FLink3, &T::FLink5,
+                                 &T::FLink6, &T::FLink7, &T::FLink8};
 
 TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* parent)
     : ControlSurface(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                  Qt::WindowDoesNotAcceptFocus),
-      m_dependencies(std::move(dependencies)),
-      m_outcomes(std::make_unique<quarvel::fetch::OutcomeWatch>()) {
+      m_dependencies(std::move(dependencies)) {
     setWindowTitle(QStringLiteral("Quarvel"));
     setFont(quarvel::fontFor(FontRole::Window).font);
     // Showing it leaves the keyboard where the user had it; the desktop's window switcher
@@ -170,7 +170,7 @@ TTickerForm::TTickerForm(quarvel::TickerDependencies dependencies, QWidget* pare
         std::make_unique<TApplicationEvents>([this](QObject* sender, const std::exception& error) {
             ApplicationEvents1Exception(sender, error);
         });
-    HttpCli1 = new quarvel::http::HttpClient(this);
+    createCheck();
     createTimers();
     bindEvents();
     m_place = new quarvel::StripPlacement(*this, *Image1);
@@ -218,6 +218,23 @@ void TTickerForm::createComponents() {
     }
     for (TLabel* TTickerForm::*line : kPricedLines)
         (this->*line)->setFollowedOnItsRow(true);
+}
+
+void TTickerForm::createCheck() {
+    // The checks are the window's to drive and to show; what they need of it they are lent.
+    quarvel::InfoCheck::Window window;
+    window.log = [](const QString& message) { AddLogLine(message); };
+    window.refresh = [this] { DisplayInfo(); };
+    window.infoShown = [this] { return LMDScrollText1->isScrolling(); };
+    window.quitAsked = [] {
+        auto* app = TApplication::instance();
+        return app && app->quitAsked();
+    };
+    window.guarded = [this](const std::function<void()>& check) { guarded(this, check); };
+    window.said = [this](const QByteArray& reason) { m_reasonsSaid.insert(reason); };
+    m_check = std::make_unique<quarvel::InfoCheck>(m_dependencies.infoUrl,
+                                                   m_dependencies.isConnected, std::move(window));
+    HttpCli1 = &m_check->client();
 }
 
 void TTickerForm::createMenu() {
@@ -310,6 +327,14 @@ TLabel* TTickerForm::priceLabel(int number) const {
                                                                : nullptr;
 }
 
+QString TTickerForm::linkTarget(int number) const {
+    const QByteArray key = "Link" + QByteArray::number(number);
+    for (std::size_t i = 0; i < kLinkTargets.size(); ++i)
+        if (key == quarvel::info::kLinkKeys[i])
+            return this->*kLinkTargets[i];
+    return {};
+}
+
 // --- start-up ------------------------------------------------------------------------
 
 void TTickerForm::showEvent(QShowEvent* event) {
@@ -362,8 +387,7 @@ void TTickerForm::ApplicationEvents1Exception(QObject*, const std::exception& er
     if (m_reasonsSaid.contains(reason) || m_reasonsSaid.size() >= kReasonsKept)
         return;
     m_reasonsSaid.insert(reason);
-    std::fprintf(stderr, "quarvel: %s\n", reason.constData());
-    std::fflush(stderr);
+    quarvel::journal::say(quarvel::journal::errors(), "quarvel: " + reason, QtWarningMsg);
 }
 
 // --- the info file on screen -----------------------------------------------------------
@@ -415,125 +439,31 @@ void TTickerForm::DisplayDocument(const quarvel::content::InfoDocument& document
 
 // --- checks for new info ---------------------------------------------------------------
 
-void TTickerForm::UpdateInfo() {
-    // Once a check's request has ended, storing and showing its file take the disk's time,
-    // and the waits for it dispatch events. A check asked for meanwhile would, were that
-    // time nothing, have started after this one: it does so now, rather than inside it (and
-    // its newer info shown before this one's older). While the request runs, a second check
-    // is turned away by the held file, as ever.
-    if (m_settlingCheck != 0) {
-        ++m_checksAfter;
-        return;
-    }
-    const int check = ++m_checksStarted;
-    const int outer = std::exchange(m_currentCheck, check);
-    try {
-        // A local copy that cannot be taken leaves DownloadInfo with an error, and the
-        // refresh is skipped with it.
-        DownloadInfo();
-        DisplayInfo();
-    } catch (...) {
-        m_currentCheck = outer;
-        checkSettled(check);
-        throw;
-    }
-    m_currentCheck = outer;
-    checkSettled(check);
-}
+// The work of a check is InfoCheck's; the window's operations and handlers drive it.
 
-void TTickerForm::checkSettled(int check) {
-    if (m_settlingCheck != check)
-        return;
-    m_settlingCheck = 0;
-    const int waiting = std::exchange(m_checksAfter, 0);
-    // After Exit the program ends with this check.
-    if (auto* app = TApplication::instance(); app && app->quitAsked())
-        return;
-    for (int i = 0; i < waiting; ++i)
-        guarded(this, [this] { UpdateInfo(); });
+void TTickerForm::UpdateInfo() {
+    m_check->update();
 }
 
 void TTickerForm::DownloadInfo() {
-    if (FOffline)
-        return;
-    AddLogLine(QStringLiteral(" : checking for new info"));
-    // Whether this ticker's own check is running already, and this one started in its wait.
-    const bool ownCheckRuns = m_checksRunning > 0;
-    ++m_checksRunning;
-    const auto checkEnds = qScopeGuard([this] { --m_checksRunning; });
-    // A failed request keeps the last good file. The window says nothing of how it went;
-    // a change of outcome is told on standard error, which the desktop session keeps in
-    // the user's journal.
-    quarvel::DownloadResult result;
-    try {
-        result = quarvel::fetch::downloadInfo(
-            *HttpCli1, m_dependencies.infoUrl, [this, check = m_currentCheck] {
-                m_settlingCheck = check; // none when called outside UpdateInfo
-            });
-    } catch (const quarvel::LocalCopyError& error) {
-        // A data folder that takes no new file (a read-only or full home) fails every check
-        // before its request: that is the line's to say, and it is said there alone. A file
-        // held by another check is no failure: that check goes on.
-        if (error.cause() == quarvel::LocalCopyError::Cause::Storage) {
-            result.outcome = quarvel::http::Outcome::WriteFailed;
-            result.message = QString::fromStdString(error.what());
-            result.fileChanged = quarvel::Worker::call(
-                [] { return quarvel::lastChanged(quarvel::content::infoFilePath()); });
-            tellOutcome(result);
-            m_reasonsSaid.insert(QByteArray(error.what()));
-        }
-        // Held by no check of this ticker: by another ticker of the same home, on another
-        // display, whose checks keep the same beat. Its download brings what this one would,
-        // so this check waits for it and shows what it left; turned away, it would never
-        // show new info while the two beats meet.
-        if (error.cause() == quarvel::LocalCopyError::Cause::Held && !ownCheckRuns &&
-            quarvel::fetch::waitForOtherCheck(*HttpCli1, quarvel::content::infoFilePath()))
-            return;
-        throw;
-    }
-    tellOutcome(result);
+    m_check->download();
 }
 
-void TTickerForm::tellOutcome(const quarvel::DownloadResult& result) {
-    // The scroll starts with the first document shown and never stops: until then the strip
-    // shows no info at all, whatever the file holds. When the file last changed was learnt
-    // where the check's file work is done.
-    const QByteArray line = m_outcomes->after(
-        result, m_dependencies.infoUrl, [&result] { return result.fileChanged; },
-        quarvel::fetch::Moment::now(), LMDScrollText1->isScrolling());
-    if (!line.isEmpty()) {
-        std::fprintf(stderr, "%s\n", line.constData());
-        std::fflush(stderr);
-    }
+bool TTickerForm::FOffline() const {
+    return m_check->offline();
 }
 
 void TTickerForm::AreWeConnected(QObject*) {
-    const quarvel::Reach reach = m_dependencies.isConnected
-                                     ? m_dependencies.isConnected(m_dependencies.infoUrl)
-                                     : quarvel::Reach{false, QStringLiteral("nothing tells")};
-    FOffline = !reach.connected;
-    // Checks that wait for a route send nothing and fail nothing: the one line that says
-    // they wait, and the one that says they go on, are all a reader sees of it.
-    if (FOffline != m_offlineSaid) {
-        m_offlineSaid = FOffline;
-        using quarvel::reasons::Reason;
-        const QString line =
-            QStringLiteral("quarvel: ") +
-            quarvel::reasons::text(FOffline ? Reason::NoRoute : Reason::RouteAgain);
-        std::fprintf(stderr, "%s\n", qPrintable(line.arg(reach.why)));
-        std::fflush(stderr);
-    }
+    m_check->watchConnectivity();
 }
 
 void TTickerForm::DownloadingTimerTimer(QObject*) {
-    if (!FOffline)
-        UpdateInfo();
+    m_check->periodicCheck();
 }
 
-void TTickerForm::FirstTimeTimerTimer(QObject* Sender) {
+void TTickerForm::FirstTimeTimerTimer(QObject*) {
     FirstTimeTimer->stop(); // never again, not even while this check waits
-    AreWeConnected(Sender);
-    UpdateInfo();
+    m_check->firstCheck();
 }
 
 void TTickerForm::Checkfornewinfo1Click(QObject*) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "controls/ScrollText.h"
 #include "desktop/DesktopOpener.h"
 #include "geometry/ViewGeometry.h"
+#include "info/InfoKeys.h"
 #include "net/Connectivity.h"
 #include "net/InfoUrl.h"
 
@@ -35,10 +37,7 @@ class HttpClient;
 namespace content {
 struct InfoDocument;
 }
-namespace fetch {
-class OutcomeWatch;
-}
-struct DownloadResult;
+class InfoCheck;
 class StripKeyboard;
 class StripPlacement;
 
@@ -66,7 +65,9 @@ struct TickerDependencies {
 // right edge of the screen on the bottom of the work area. All of its visible content is
 // drawn by light controls in creation order (the surface it derives from); it has no
 // child windows. It keeps the window definition, the handlers, the operations and the
-// timers; where it stands is StripPlacement's, and the keyboard StripKeyboard's.
+// timers; where it stands is StripPlacement's, the keyboard StripKeyboard's, and the work of
+// its checks for new info InfoCheck's, which it owns and drives. Its components are public,
+// by their names in the window definition; its state is its own.
 class TTickerForm : public quarvel::ControlSurface {
     Q_OBJECT
 public:
@@ -131,12 +132,15 @@ public:
     QTimer* OffLineTimer = nullptr;
     QTimer* DownloadingTimer = nullptr;
     QTimer* FirstTimeTimer = nullptr;
-    quarvel::http::HttpClient* HttpCli1 = nullptr;
+    quarvel::http::HttpClient* HttpCli1 = nullptr; // the client of the checks (InfoCheck's)
     std::unique_ptr<TApplicationEvents> ApplicationEvents1;
 
     // The labels that show Content1 ... Content25 and Price1 ... Price10.
     TLabel* contentLabel(int number) const;
     TLabel* priceLabel(int number) const;
+    // The target FLink1 ... FLink8 (the key Link1 ... Link8) holds; empty for any other
+    // number (there is no FLink4).
+    QString linkTarget(int number) const;
 
     // --- operations ----------------------------------------------------------------------
     void PrepareTicker();
@@ -154,8 +158,6 @@ public:
     // command picked, once it has closed.
     void openMenuAt(QPoint at);
     void openMenuBesideButton();
-    // Says on standard error how a check went, when that differs from the last one.
-    void tellOutcome(const quarvel::DownloadResult& result);
     // Runs `job`, which works on files, on the program's worker and waits for it in a
     // nested wait; while the ticker is being prepared, before the event loop runs, here and
     // now.
@@ -190,9 +192,8 @@ public:
     void FirstTimeTimerTimer(QObject* Sender);
     void ApplicationEvents1Exception(QObject* Sender, const std::exception& E);
 
-    // --- state -------------------------------------------------------------------------------
-    bool FOffline = false;
-    QString FLink1, FLink2, FLink3, FLink5, FLink6, FLink7, FLink8;
+    // Whether the last connectivity check found no route; kept by the checks (InfoCheck).
+    bool FOffline() const;
 
     // The primary screen's origin on the desktop, its work area's top and height in its frame,
     // and its width, read anew at every use.
@@ -217,29 +218,24 @@ protected:
 private:
     void createComponents();
     void createMenu();
+    void createCheck();
     void createTimers();
     void bindEvents();
     // Runs a menu command: at once, or, while the menu is open, once it has closed.
     void command(QObject* sender, std::function<void()> run);
-    // The end of check number `check`: once the one whose file was being stored and shown
-    // is over, the checks asked for meanwhile run.
-    void checkSettled(int check);
+
+    // --- state -------------------------------------------------------------------------------
+    QString FLink1, FLink2, FLink3, FLink5, FLink6, FLink7, FLink8;
+    // Where DisplayDocument puts the document's links, in the order of the link keys.
+    static const std::array<QString TTickerForm::*, quarvel::info::kLinkKeys.size()> kLinkTargets;
 
     const quarvel::TickerDependencies m_dependencies;
-    // Says on standard error when the checks' outcome changes.
-    std::unique_ptr<quarvel::fetch::OutcomeWatch> m_outcomes;
+    // The checks for new info: their schedule, the client, the local copy, FOffline, and
+    // what they say on standard error.
+    std::unique_ptr<quarvel::InfoCheck> m_check;
     QSet<QByteArray> m_reasonsSaid; // errors already said on standard error
-    bool m_offlineSaid = false;     // the last line of the connectivity watch said "no route"
-    int m_checksRunning = 0;        // this ticker's checks under way, nested in one another
     bool m_menuOpen = false;
     bool m_preparing = false; // PrepareTicker runs: nothing may be dispatched yet
-    // The checks in UpdateInfo: each numbered as it starts; the innermost one running; the
-    // one whose request has ended and whose file is being stored and shown (0: none); and
-    // how many checks were asked for meanwhile, to run after it.
-    int m_checksStarted = 0;
-    int m_currentCheck = 0;
-    int m_settlingCheck = 0;
-    int m_checksAfter = 0;
     std::function<void()> m_picked;
 
     quarvel::StripPlacement* m_place = nullptr;

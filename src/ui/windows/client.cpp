@@ -12,6 +12,7 @@
 #include "controls/assets.h"
 #include "desktop/SingleInstance.h"
 #include "desktop/TerminationSignals.h"
+#include "log/Journal.h"
 #include "logwindow/log.h"
 
 namespace quarvel {
@@ -69,14 +70,16 @@ int run(TApplication& app, const StartupHooks& hooks) {
     switch (instance.claim(&unguarded)) {
     case SingleInstance::Claim::AnotherRuns:
         if (!unguarded.isEmpty())
-            qWarning("quarvel: %s", qPrintable(unguarded));
+            journal::say(journal::desktop(), QStringLiteral("quarvel: ") + unguarded, QtWarningMsg);
         return 0;
     case SingleInstance::Claim::TookOver:
-        qWarning("quarvel: %s", qPrintable(unguarded));
+        journal::say(journal::desktop(), QStringLiteral("quarvel: ") + unguarded, QtWarningMsg);
         break;
     case SingleInstance::Claim::Unguarded:
-        qWarning("quarvel: %s; a second start will not find this one",
-                 qPrintable(noFolder.isEmpty() ? unguarded : noFolder));
+        journal::say(journal::desktop(),
+                     QStringLiteral("quarvel: %1; a second start will not find this one")
+                         .arg(noFolder.isEmpty() ? unguarded : noFolder),
+                     QtWarningMsg);
         break;
     case SingleInstance::Claim::First:
         break;

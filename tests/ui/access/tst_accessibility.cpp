@@ -436,7 +436,7 @@ private slots:
 
         QTest::keyClick(&form, Qt::Key_Backtab);
         QTest::keyClick(&form, Qt::Key_Return);
-        QCOMPARE(ticker.opened, QStringList{form.FLink8});
+        QCOMPARE(ticker.opened, QStringList{form.linkTarget(8)});
 
         for (const auto& [key, modifiers] :
              {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
@@ -572,8 +572,10 @@ private slots:
                 actions->doAction(QAccessibleActionInterface::pressAction());
                 actions->doAction(QAccessibleActionInterface::showMenuAction()); // not offered
             }
-            QCOMPARE(ticker.opened, (QStringList{form.FLink1, form.FLink2, form.FLink3, form.FLink5,
-                                                 form.FLink6, form.FLink7, form.FLink8}));
+            QCOMPARE(ticker.opened,
+                     (QStringList{form.linkTarget(1), form.linkTarget(2), form.linkTarget(3),
+                                  form.linkTarget(5), form.linkTarget(6), form.linkTarget(7),
+                                  form.linkTarget(8)}));
             form.ToggleView();
         }
         for (const QString& name : kSeen)

@@ -23,8 +23,8 @@ QList<TLabel*> contentAndPriceLabels(const TTickerForm& form) {
 }
 
 QStringList links(const TTickerForm& form) {
-    return {form.FLink1, form.FLink2, form.FLink3, form.FLink5,
-            form.FLink6, form.FLink7, form.FLink8};
+    return {form.linkTarget(1), form.linkTarget(2), form.linkTarget(3), form.linkTarget(5),
+            form.linkTarget(6), form.linkTarget(7), form.linkTarget(8)};
 }
 
 } // namespace
@@ -49,7 +49,9 @@ private slots:
         testing::writeFile(info, "[Main]\r\nContent1=Weekly\r\n");
         testing::TickerFixture ticker;
         TTickerForm& form = ticker.form();
-        form.FLink1 = "stale";
+        quarvel::content::InfoDocument stale;
+        stale.links[0] = "stale";
+        form.DisplayDocument(stale);
         form.DisplayInfo();
         QCOMPARE(ticker.logMessages(), QStringList{" : displaying new info"});
         QVERIFY(form.LMDScrollText1->isScrolling());
@@ -114,7 +116,7 @@ private slots:
         QFile::remove(info);
         form.DisplayInfo();
         QCOMPARE(form.content1->caption(), QString("kept"));
-        QCOMPARE(form.FLink1, QString("http://kept/"));
+        QCOMPARE(form.linkTarget(1), QString("http://kept/"));
 
         testing::writeFile(info, "[Main]\nContent1=new\n");
         QFile held(info);

@@ -1,23 +1,17 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <cstdio>
 #include <optional>
 
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "HeldDisk.h"
 #include "NoNewFiles.h"
 #include "ScriptedServer.h"
-#include "StandardError.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
@@ -36,21 +30,16 @@ Reply served(const QByteArray& body = kServed, int pauseMs = 0) {
     return {bytes, Reply::End::Close, pauseMs > 0 ? 19 : -1, pauseMs};
 }
 
-struct stat statOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        qFatal("cannot stat %s", qPrintable(path));
-    return st;
-}
-
 using testing::NoNewFiles;
-using testing::StandardErrorCapture;
 
 const QString kChecking = QStringLiteral(" : checking for new info");
 const QString kDisplaying = QStringLiteral(" : displaying new info");
 
 } // namespace
 
+// The window's checks: its timers and handlers drive them, its labels show what they
+// brought, and the strip goes on while they wait. What a check does (the schedule, the
+// info file, the journal's lines) is tested on the check itself (tests/core/net).
 class TestFetch : public QObject {
     Q_OBJECT
 
@@ -72,10 +61,7 @@ private slots:
         form.FirstTimeTimer->start();
         form.FirstTimeTimerTimer(form.FirstTimeTimer);
         QVERIFY(!form.FirstTimeTimer->isActive());
-        QCOMPARE(ticker->logMessages(), (QStringList{kChecking, kDisplaying}));
         QCOMPARE(form.content1->caption(), QString("Served"));
-        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kServed);
-        QCOMPARE(server.requests().size(), 1);
     }
 
     void aFailedDownloadKeepsTheFileAndStillRefreshes() {
@@ -84,64 +70,18 @@ private slots:
         auto ticker = fetching(server);
         TTickerForm& form = ticker->form();
         form.UpdateInfo();
-        QCOMPARE(ticker->logMessages(), (QStringList{kChecking, kDisplaying}));
         QCOMPARE(form.content1->caption(), QString("On disk"));
-        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kOnDisk);
     }
 
-    // The journal's line: one when the outcome changes, none while it stays; the window and
-    // the Log window's lines are as always.
-    void aChangeOfOutcomeIsToldOnceOnStandardError() {
-        testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
-        const Reply missing{"HTTP/1.0 404 Not Found\r\n\r\nmissing"};
-        const Reply broken{"HTTP/1.0 500 Internal Server Error\r\n\r\n"};
-        ScriptedServer server({served(), missing, missing, broken, broken, served(), served()});
-        auto ticker = fetching(server);
-        TTickerForm& form = ticker->form();
-        const StandardErrorCapture captured;
-        QList<int> linesAfterEach;
-        for (int check = 0; check < 7; ++check) {
-            form.Checkfornewinfo1->trigger();
-            linesAfterEach.append(int(captured.lines().size()));
-        }
-        QCOMPARE(server.requests().size(), 7);
-        QCOMPARE(linesAfterEach, (QList<int>{0, 1, 1, 2, 2, 3, 3}));
-        const QList<QByteArray> lines = captured.lines();
-        const QByteArray address = server.url().toString().toUtf8();
-        QVERIFY2(lines[0].startsWith("quarvel: the check for new info failed: HTTP 404 Not Found; "
-                                     "from " +
-                                     address + ", direct"),
-                 lines[0].constData());
-        // The first check fetched the file; the 404 that follows leaves it as it was.
-        QVERIFY2(lines[0].contains("; the info shown last changed at ") &&
-                     lines[0].contains(" s ago) and was last fetched at ") &&
-                     lines[0].endsWith(" s ago)"),
-                 lines[0].constData());
-        QVERIFY2(lines[1].startsWith("quarvel: the check for new info failed: HTTP 500 Internal "
-                                     "Server Error; from " +
-                                     address),
-                 lines[1].constData());
-        QVERIFY2(lines[2].startsWith("quarvel: checks for new info work again: HTTP 200 OK"),
-                 lines[2].constData());
-        QVERIFY2(lines[2].contains(address), lines[2].constData());
-        QStringList expected;
-        for (int check = 0; check < 7; ++check)
-            expected << kChecking << kDisplaying;
-        QCOMPARE(ticker->logMessages(), expected);
-    }
-
-    // A captive portal's login page answers 200 without an info document: a failed check for
-    // the journal, from the first check on, and success only once info comes again.
+    // A captive portal's login page answers 200 without an info document: the strip shows
+    // the info that came between.
     void aLoginPageIsAFailedCheck_data() {
         QTest::addColumn<bool>("fileOnDisk");
-        QTest::addColumn<QByteArray>("age"); // how the first line ends: the info's age
-        QTest::newRow("info on disk") << true << QByteArray("; the info shown last changed at ");
-        // The page is stored, as there was no file to keep, but the strip shows no info.
-        QTest::newRow("no info yet") << false << QByteArray("; no info has arrived yet");
+        QTest::newRow("info on disk") << true;
+        QTest::newRow("no info yet") << false;
     }
     void aLoginPageIsAFailedCheck() {
         QFETCH(bool, fileOnDisk);
-        QFETCH(QByteArray, age);
         if (fileOnDisk)
             testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
         const QByteArray page =
@@ -151,52 +91,13 @@ private slots:
         auto ticker = fetching(server);
         TTickerForm& form = ticker->form();
         form.DisplayInfo(); // as the strip's first showing does
-        const StandardErrorCapture captured;
-        QList<int> linesAfterEach;
-        for (int check = 0; check < 4; ++check) {
+        for (int check = 0; check < 4; ++check)
             form.Checkfornewinfo1->trigger();
-            linesAfterEach.append(int(captured.lines().size()));
-        }
-        QCOMPARE(linesAfterEach, (QList<int>{1, 1, 2, 3}));
-        const QList<QByteArray> lines = captured.lines();
-        const QByteArray failed =
-            "quarvel: the check for new info failed: the server answered with a page that holds "
-            "no info document (a login page?): HTTP 200 OK, " +
-            QByteArray::number(page.size()) + " bytes; from " + server.url().toString().toUtf8() +
-            ", direct";
-        QVERIFY2(lines[0].startsWith(failed), lines[0].constData());
-        QVERIFY2(fileOnDisk ? lines[0].contains(age) : lines[0].endsWith(age),
-                 lines[0].constData());
-        QVERIFY2(lines[1].startsWith("quarvel: checks for new info work again: HTTP 200 OK"),
-                 lines[1].constData());
-        QVERIFY2(lines[2].startsWith(failed), lines[2].constData());
         QCOMPARE(form.content1->caption(), QString("Served"));
     }
 
-    // The connectivity watch says once that checks wait for a route, and once that they go
-    // on; while nothing changes, it says nothing.
-    void theWatchSaysWhenChecksWaitAndWhenTheyGoOn() {
-        ScriptedServer server({served()});
-        auto ticker = fetching(server);
-        TTickerForm& form = ticker->form();
-        const StandardErrorCapture captured;
-        QList<int> linesAfterEach;
-        for (const bool online : {true, false, false, true, true, false}) {
-            ticker->online = online;
-            form.AreWeConnected(form.OffLineTimer);
-            linesAfterEach.append(int(captured.lines().size()));
-        }
-        QCOMPARE(linesAfterEach, (QList<int>{0, 1, 1, 2, 2, 3}));
-        const QList<QByteArray> lines = captured.lines();
-        const QByteArray waiting =
-            "quarvel: no network route: checks wait until one appears (a test's cut)";
-        QCOMPARE(lines[0], waiting);
-        QCOMPARE(lines[1],
-                 "quarvel: a network route is there again (a test's route): checks go on");
-        QCOMPARE(lines[2], waiting);
-        QCOMPARE(server.requests().size(), 0);
-    }
-
+    // The window's handlers, offline and back online: FOffline follows the connectivity
+    // check, and the check that fetches again shows what it brought.
     void offlineLeavesNoTrace() {
         testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
         ScriptedServer server({served()});
@@ -204,20 +105,16 @@ private slots:
         ticker->online = false;
         TTickerForm& form = ticker->form();
         form.AreWeConnected(form.OffLineTimer);
-        QVERIFY(form.FOffline);
+        QVERIFY(form.FOffline());
         form.DownloadInfo();
-        QVERIFY(ticker->logMessages().isEmpty());
         form.DownloadingTimerTimer(form.DownloadingTimer); // periodic check: nothing at all
-        QVERIFY(ticker->logMessages().isEmpty());
-        form.FirstTimeTimerTimer(form.FirstTimeTimer); // the first check: the refresh alone
-        QCOMPARE(ticker->logMessages(), QStringList{kDisplaying});
-        form.Checkfornewinfo1->trigger(); // the menu command: the refresh alone
-        QCOMPARE(ticker->logMessages(), (QStringList{kDisplaying, kDisplaying}));
+        form.FirstTimeTimerTimer(form.FirstTimeTimer);     // the first check: the refresh alone
+        form.Checkfornewinfo1->trigger();                  // the menu command: the refresh alone
         QCOMPARE(server.requests().size(), 0);
-        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kOnDisk);
 
         ticker->online = true; // back online
         form.AreWeConnected(form.OffLineTimer);
+        QVERIFY(!form.FOffline());
         form.DownloadingTimerTimer(form.DownloadingTimer);
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(form.content1->caption(), QString("Served"));
@@ -229,28 +126,19 @@ private slots:
         auto ticker = fetching(server);
         TTickerForm& form = ticker->form();
         form.DisplayInfo();
-        const qsizetype before = ticker->logMessages().size(); // the lines of this check on
-        QStringList during;
         QTimer::singleShot(150, [&] {
             form.Checkfornewinfo1->trigger(); // turned away by the held local copy
             form.DisplayInfo();               // sees no document while the download holds it
-            during = ticker->logMessages().mid(before);
-            form.FOffline = true;             // going offline does not disturb the request
+            ticker->online = false;           // going offline does not disturb the request
+            form.AreWeConnected(form.OffLineTimer);
             form.Checkfornewinfo1->trigger(); // offline: the refresh alone, which finds nothing
         });
         form.UpdateInfo();
-        QCOMPARE(during, (QStringList{kChecking, kChecking}));
-        QCOMPARE(ticker->logMessages().mid(before),
-                 (QStringList{kChecking, kChecking, kDisplaying}));
-        QCOMPARE(server.requests().size(), 1);
         QCOMPARE(form.content1->caption(), QString("Served"));
-        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kServed);
     }
 
-    // Another ticker of the same home (on another display, on the same beat) holds the file
-    // for its download: this ticker's check waits until it lets go and shows what it left,
-    // without a request of its own. A check of this ticker started meanwhile is still
-    // turned away with its log line alone.
+    // Another ticker of the same home holds the file for its download: this ticker's check
+    // waits until it lets go and shows what it left.
     void aCheckWaitsForAnotherTickersDownloadAndShowsWhatItLeft() {
         const QString info = quarvel::content::infoFilePath();
         testing::writeFile(info, kOnDisk);
@@ -261,32 +149,23 @@ private slots:
         QStringList caught;
         TApplication::instance()->setExceptionHandler(
             [&](QObject*, const std::exception& error) { caught.append(error.what()); });
-        QStringList during;
         const QObject scope; // the timers go with the test
         QTimer::singleShot(150, &scope, [&] {
             form.Checkfornewinfo1->trigger(); // this ticker's own second check: turned away
-            during = ticker->logMessages();
         });
         // The other ticker's download ends: its new file in place, its lock let go.
         QTimer::singleShot(400, &scope, [&] {
             QVERIFY(quarvel::writeWhole(info, kServed));
             otherTicker.reset();
         });
-        const StandardErrorCapture captured;
         form.Checkfornewinfo1->trigger();
         TApplication::instance()->setExceptionHandler({});
-        QVERIFY(!otherTicker); // it waited for the other ticker
-        QCOMPARE(during, (QStringList{kChecking, kChecking}));
         QCOMPARE(caught.size(), 1); // the nested check's, and only that
-        QCOMPARE(ticker->logMessages(), (QStringList{kChecking, kChecking, kDisplaying}));
         QCOMPARE(form.content1->caption(), QString("Served"));
-        QCOMPARE(server.requests().size(), 0);
-        QCOMPARE(captured.lines(), QList<QByteArray>{});
     }
 
     // A disk that takes its time for the first check's file: the strip goes on meanwhile,
-    // and a second check asked for then is turned away by the held file with its log line
-    // alone, as while the request runs; the first check then fetches, stores and shows.
+    // and the first check then shows what it fetched.
     void aSecondCheckWhileTheDiskIsSlowLeavesOnlyItsLogLine() {
         testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
         ScriptedServer server({served()});
@@ -295,7 +174,6 @@ private slots:
         form.LMDScrollText1->setScroll(true);
         testing::HeldDisk disk;
         disk.hold();
-        QStringList during;
         bool stripWentOn = false;
         testing::whenTrue([&] { return disk.jobWaiting(); },
                           [&] {
@@ -307,19 +185,13 @@ private slots:
                                       disk.release();
                                   });
                               form.Checkfornewinfo1->trigger(); // waits for the disk too
-                              during = ticker->logMessages();
                           });
         form.UpdateInfo();
         QVERIFY(stripWentOn);
-        QCOMPARE(during, (QStringList{kChecking, kChecking}));
-        QCOMPARE(ticker->logMessages(), (QStringList{kChecking, kChecking, kDisplaying}));
-        QCOMPARE(server.requests().size(), 1);
         QCOMPARE(form.content1->caption(), QString("Served"));
-        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kServed);
     }
 
-    // Once the request has ended, a check asked for while the file is stored and shown runs
-    // after that check, as it would had that taken no time, and not inside it: the newer
+    // A check asked for while the file is stored and shown runs after that check: the newer
     // info is the one shown last.
     void aCheckAskedForWhileTheFileIsStoredRunsAfterIt() {
         testing::writeFile(quarvel::content::infoFilePath(), kOnDisk);
@@ -330,18 +202,12 @@ private slots:
         connect(
             form.HttpCli1, &quarvel::http::HttpClient::finished, &form, [&] { disk.hold(); },
             Qt::SingleShotConnection);
-        QStringList during;
         testing::whenTrue([&] { return disk.jobWaiting(); },
                           [&] {
                               form.Checkfornewinfo1->trigger();
-                              during = ticker->logMessages();
                               disk.release();
                           });
         form.UpdateInfo();
-        QCOMPARE(during, QStringList{kChecking}); // nothing of the second one yet
-        QCOMPARE(ticker->logMessages(),
-                 (QStringList{kChecking, kDisplaying, kChecking, kDisplaying}));
-        QCOMPARE(server.requests().size(), 2);
         QCOMPARE(form.content1->caption(), QString("Newer"));
     }
 
@@ -371,58 +237,20 @@ private slots:
         TTickerForm& form = ticker->form();
         form.UpdateInfo();
         QCOMPARE(form.content1->caption(), QString("Served"));
-        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kServed);
     }
 
+    // An answer the file holds already, and then a changed one: the strip shows each.
     void anUnchangedAnswerTouchesNothingOnDisk() {
-        const QString info = quarvel::content::infoFilePath();
-        const QString folder = QFileInfo(info).path();
-        testing::writeFile(info, kServed);
-        // Times long past, so that any write, rename or new file would show.
-        const timespec past[2] = {{978307200, 0}, {978307200, 0}};
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(info).constData(), past, 0), 0);
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), past, 0), 0);
-        const struct stat file = statOf(info);
+        testing::writeFile(quarvel::content::infoFilePath(), kServed);
         ScriptedServer server({served()});
         auto ticker = fetching(server);
         TTickerForm& form = ticker->form();
         form.UpdateInfo();
-        QCOMPARE(server.requests().size(), 1);
-        QCOMPARE(ticker->logMessages(),
-                 (QStringList{kChecking, kDisplaying})); // the refresh as ever
         QCOMPARE(form.content1->caption(), QString("Served"));
-        const struct stat after = statOf(info);
-        QCOMPARE(after.st_ino, file.st_ino);
-        QCOMPARE(after.st_mtim.tv_sec, file.st_mtim.tv_sec);
-        QCOMPARE(after.st_mtim.tv_nsec, file.st_mtim.tv_nsec);
-        QCOMPARE(after.st_ctim.tv_sec, file.st_ctim.tv_sec); // not even its mode
-        QCOMPARE(after.st_ctim.tv_nsec, file.st_ctim.tv_nsec);
-        QCOMPARE(statOf(folder).st_mtim.tv_sec, past[1].tv_sec); // no file made or removed
 
         server.setScript({served(kOnDisk)}); // a changed answer replaces it as ever
         form.UpdateInfo();
-        QCOMPARE(testing::readFile(info), kOnDisk);
         QCOMPARE(form.content1->caption(), QString("On disk"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"info.txt"});
-    }
-
-    void aReplacedFileKeepsItsModeAndANewOneGetsTheUsualMode() {
-        const QString info = quarvel::content::infoFilePath();
-        testing::writeFile(info, kOnDisk);
-        QCOMPARE(::chmod(QFile::encodeName(info).constData(), 0640), 0);
-        ScriptedServer server({served()});
-        auto ticker = fetching(server);
-        TTickerForm& form = ticker->form();
-        form.UpdateInfo();
-        QCOMPARE(testing::readFile(info), kServed);
-        QCOMPARE(statOf(info).st_mode & 07777, mode_t(0640));
-
-        QFile::remove(info);
-        const mode_t umask = ::umask(0002);
-        form.UpdateInfo();
-        ::umask(umask);
-        QCOMPARE(testing::readFile(info), kServed);
-        QCOMPARE(statOf(info).st_mode & 07777, mode_t(0664));
     }
 
     void anAnswerWithoutADocumentKeepsTheFileThatHasOne_data() {
@@ -449,27 +277,10 @@ private slots:
         auto ticker = fetching(server);
         TTickerForm& form = ticker->form();
         form.UpdateInfo();
-        QCOMPARE(server.requests().size(), 1);
-        QCOMPARE(testing::readFile(quarvel::content::infoFilePath()), kOnDisk);
-        QCOMPARE(ticker->logMessages(), (QStringList{kChecking, kDisplaying}));
         QCOMPARE(form.content1->caption(), QString("On disk"));
-        QCOMPARE(QDir(QFileInfo(quarvel::content::infoFilePath()).path()).entryList(QDir::Files),
-                 QStringList{"info.txt"});
     }
 
-    void theLoopKeepsTheStripAliveWhileItWaits() {
-        ScriptedServer server({served(kServed, 500)});
-        auto ticker = fetching(server);
-        TTickerForm& form = ticker->form();
-        form.LMDScrollText1->replaceLines("moving");
-        form.LMDScrollText1->setScroll(true);
-        form.UpdateInfo();
-        QVERIFY2(form.LMDScrollText1->step() >= 3, "the line scrolled while the check waited");
-    }
-
-    // The local copy cannot be taken: the check leaves its log line and ends there, with
-    // no request and no refresh; the error goes to the error policy. A file held by another
-    // program is waited for as long as a check may take (here a short one), no longer.
+    // The local copy cannot be taken: the check ends before any request, without a refresh.
     void aLocalCopyThatCannotBeTakenEndsTheCheckBeforeAnyRequest_data() {
         QTest::addColumn<bool>("held");
         QTest::newRow("held by another program longer than a check takes") << true;
@@ -495,27 +306,20 @@ private slots:
         QStringList caught;
         TApplication::instance()->setExceptionHandler(
             [&](QObject*, const std::exception& error) { caught.append(error.what()); });
-        const StandardErrorCapture captured;
         form.Checkfornewinfo1->trigger();
         TApplication::instance()->setExceptionHandler({});
-        QCOMPARE(ticker->logMessages(), QStringList{kChecking});
-        QCOMPARE(caught.size(), 1);
-        QCOMPARE(server.requests().size(), 0);
+        QCOMPARE(caught.size(), 1);                             // to the error policy
         QCOMPARE(form.content1->caption(), QString("No info")); // no refresh
-        QCOMPARE(testing::readFile(info), kOnDisk);
-        // A folder that takes no new file is a failed check, said with the folder and the
-        // system's reason; a file held by another check is none.
-        const QList<QByteArray> lines = captured.lines();
-        if (held) {
-            QCOMPARE(lines, QList<QByteArray>{});
-        } else {
-            QCOMPARE(lines.size(), 1);
-            const QByteArray said = "quarvel: the check for new info failed: no new file can be "
-                                    "made in " +
-                                    QFile::encodeName(QFileInfo(info).path()) + ": ";
-            QVERIFY2(lines[0].startsWith(said) && lines[0].contains("; from "),
-                     lines[0].constData());
-        }
+    }
+
+    void theLoopKeepsTheStripAliveWhileItWaits() {
+        ScriptedServer server({served(kServed, 500)});
+        auto ticker = fetching(server);
+        TTickerForm& form = ticker->form();
+        form.LMDScrollText1->replaceLines("moving");
+        form.LMDScrollText1->setScroll(true);
+        form.UpdateInfo();
+        QVERIFY2(form.LMDScrollText1->step() >= 3, "the line scrolled while the check waited");
     }
 
     void theFirstCheckComesFromItsTimerAboutASecondAfterStart() {

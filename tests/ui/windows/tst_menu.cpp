@@ -9,6 +9,7 @@
 #include "TestMain.h"
 #include "TickerFixture.h"
 #include "desktop/DesktopOpener.h"
+#include "info/content.h"
 #include "windows/Unit1.h"
 
 namespace {
@@ -123,13 +124,13 @@ private slots:
             click(form, link->bounds().topLeft() + QPoint(2, 2)); // before any info: empty
         QCOMPARE(opened, QStringList(7, QString()));
         opened.clear();
-        form.FLink1 = "https://a.example/1";
-        form.FLink2 = "file:///home/me/price list.pdf";
-        form.FLink3 = "3";
-        form.FLink5 = "5";
-        form.FLink6 = "6";
-        form.FLink7 = "7";
-        form.FLink8 = "mailto:x@y.example";
+        // The targets of the moment, as a document gives them; the labels keep their text.
+        quarvel::content::InfoDocument document;
+        document.contents.fill("No info");
+        document.links = {
+            "https://a.example/1", "file:///home/me/price list.pdf", "3", "5", "6", "7",
+            "mailto:x@y.example"};
+        form.DisplayDocument(document);
         for (TLabel* link : links)
             click(form, link->bounds().topLeft() + QPoint(2, 2));
         QCOMPARE(opened, (QStringList{"https://a.example/1", "file:///home/me/price list.pdf", "3",
