@@ -10,7 +10,9 @@ quarvel=$1
 
 # Mutter puts XWayland's sockets in /tmp/.X11-unix and refuses a folder there that not every
 # user may write to (as any desktop system has it). Where a container made it otherwise, the
-# test runs in a mount namespace of its own with a private folder there.
+# test runs in a mount namespace of its own with a private folder there. Mutter 48 also
+# refuses to make a missing one, which a fresh /tmp lacks: it is made as an X server makes it.
+[ -e /tmp/.X11-unix ] || mkdir -m 1777 /tmp/.X11-unix 2>/dev/null
 if [ -z "${QUARVEL_GNOME_PRIVATE_X11_UNIX:-}" ] && [ -d /tmp/.X11-unix ] &&
     [ "$(stat -c %a /tmp/.X11-unix)" != 1777 ]; then
     if ! unshare --mount --propagation private true 2>/dev/null; then
@@ -103,8 +105,16 @@ double_click $((1064 + 180)) $((214 + 10))
 check "back to the minimum view on it" "1064 759 216 41" "$(settle "1064 759 216 41")"
 
 # Settings under GNOME's window manager: on the screen, with a close offered, which hides it.
-settings_id() { xdotool search --onlyvisible --name '^Settings$' 2>/dev/null | head -n 1; }
+# The program's own window: GNOME 48 draws each frame as a window of another client
+# (mutter-x11-frames) that takes the name of the window it frames.
+settings_id() {
+    local window
+    for window in $(xdotool search --onlyvisible --name '^Settings$' 2>/dev/null); do
+        xprop -id "$window" WM_CLASS 2>/dev/null | grep -q '"Quarvel"$' && echo "$window" && return
+    done
+}
 settings_shown() { [ -n "$(settings_id)" ]; }
+settings_hidden() { ! settings_shown; }
 open_menu && choose Down Down Down
 wait_for settings_shown || bail "Settings did not show"
 check "Settings: its window manager offers to close it" "yes" \
@@ -113,7 +123,7 @@ check "Settings: it lies on the screen" "yes" \
     "$(xwininfo -id "$(settings_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
         /Width:/{w=$2} /Height:/{h=$2} END { print (x >= 0 && y >= 0 && x + w <= 1280 && y + h <= 800) ? "yes" : "no: " x "," y " " w "x" h }')"
 wmctrl -c Settings
-check "Settings: the close hides it" "yes" "$(wait_for sh -c '! xdotool search --onlyvisible --name "^Settings\$" | grep -q .' && echo yes || echo no)"
+check "Settings: the close hides it" "yes" "$(wait_for settings_hidden && echo yes || echo no)"
 
 kill -0 "$ticker" 2>/dev/null
 check "the ticker is still running" "0" "$?"

@@ -92,6 +92,23 @@ check "top taskbar: the full view stands on the dock line" "808 182 216 586" "$(
 double_click $((808 + 180)) $((182 + 10))
 check "top taskbar: back to the minimum view on the dock line" "808 727 216 41" \
     "$(settle "808 727 216 41")"
+
+# The menu takes an item with either button, from a pointer moved onto it as a hand moves it.
+pick_first_item() { # pick_first_item BUTTON: "Full View" or "Minimum View", the first item
+    local box x y
+    open_menu || bail "the menu did not open"
+    box=$(menu_geometry) # WxH+X+Y
+    x=$(cut -d+ -f2 <<<"$box")
+    y=$(cut -d+ -f3 <<<"$box")
+    spaced xdotool mousemove $((x + 40)) $((y + 12)) click "$1"
+    wait_for menu_closed || bail "the menu did not close on a click on its first item"
+}
+pick_first_item 1
+check "the left button picks from the menu: the full view" "808 182 216 586" \
+    "$(settle "808 182 216 586")"
+pick_first_item 3
+check "the right button picks from the menu: the minimum view" "808 727 216 41" \
+    "$(settle "808 727 216 41")"
 end_session
 
 finish

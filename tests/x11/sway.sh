@@ -3,7 +3,8 @@
 # XWayland. The strip says in its size hints that its size is fixed, and sway floats such
 # a window by itself: it is not fitted into a tile. With the rules the README gives a sway
 # user, it is sticky too, stands where the rule puts it and leaves the keyboard with the
-# window the user is in; a double-click switches its view and it stands in its place again.
+# window the user is in; sway shows it, and gives it the pointer, where it has it; a
+# double-click switches its view and it stands in its place again.
 #   sway.sh QUARVEL INSTALL-DEPS
 set -u
 quarvel=$1
@@ -117,6 +118,7 @@ other=$(focused_in_sway)
 start_strip
 check "with the README's rule it floats, sticky, in the corner" \
     "floating 216 40 at 808 728 sticky" "$(settle_on strip_in_sway "floating 216 40 at 808 728 sticky")"
+id=$(strip_id)
 sleep 1 # placed; from here on the keyboard must not move
 check "with the README's rule sway leaves the keyboard with the window the user is in" \
     "$other" "$(focused_in_sway)"
@@ -147,6 +149,12 @@ double_click_in_sway() { # double_click_in_sway X Y
     sleep 0.2
     pointer press release press release
 }
+# sway shows the strip, and takes the pointer for it, where it has it: the pointer just inside
+# its top-left corner is over the strip, at the same place in X11.
+pointer_in_x11() { xdotool getmouselocation --shell | awk -F= '{ v[$1] = $2 } END { print v["WINDOW"], v["X"], v["Y"] }'; }
+pointer "move 810 730"
+check "the pointer at the strip's top-left corner is over the strip" "$id 810 730" \
+    "$(settle_on pointer_in_x11 "$id 810 730")"
 double_click_in_sway 928 736
 check "a double-click opens the full view, standing on the bottom of the output" \
     "floating 216 586 at 808 182 sticky" \

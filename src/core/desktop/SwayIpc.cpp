@@ -113,6 +113,25 @@ bool succeeded(const QByteArray& replyPayload) {
     return true;
 }
 
+namespace {
+bool holds(const QJsonObject& node, double window, int depth) {
+    if (node.value(QLatin1String("window")).toDouble(-1) == window)
+        return true;
+    if (depth > 64) // deeper than any layout: a reply that is no layout
+        return false;
+    for (const char* children : {"nodes", "floating_nodes"})
+        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray())
+            if (holds(child.toObject(), window, depth + 1))
+                return true;
+    return false;
+}
+} // namespace
+
+bool treeHoldsWindow(const QByteArray& treePayload, std::uint32_t window) {
+    const QJsonDocument document = QJsonDocument::fromJson(treePayload);
+    return document.isObject() && holds(document.object(), double(window), 0);
+}
+
 QByteArray moveCommand(std::uint32_t window, int x, int y) {
     return "[id=" + QByteArray::number(window) + "] move absolute position " +
            QByteArray::number(x) + ' ' + QByteArray::number(y);

@@ -24,6 +24,9 @@ class QObject;
 namespace quarvel::sway {
 
 inline constexpr std::uint32_t kRunCommand = 0;
+// GET_TREE: an empty payload; the reply is the layout as one JSON object, each node with its
+// "nodes" and "floating_nodes", a node of an X11 window with that window's id as "window".
+inline constexpr std::uint32_t kGetTree = 4;
 
 // The message of `type` with `payload`, framed as above.
 QByteArray message(std::uint32_t type, const QByteArray& payload);
@@ -38,6 +41,10 @@ Reply reply(const QByteArray& bytes, std::uint32_t type);
 
 // Whether a RUN_COMMAND reply says that every command succeeded.
 bool succeeded(const QByteArray& replyPayload);
+
+// Whether the layout in a GET_TREE reply holds the X11 window `window`, which sway puts there
+// when it maps the window.
+bool treeHoldsWindow(const QByteArray& treePayload, std::uint32_t window);
 
 // The command that puts the X11 window `window`'s top-left corner at (x, y) of sway's layout,
 // which for an X11 window is its place on the X11 root at scale 1.

@@ -29,4 +29,12 @@ bool pointerButtonHeld();
 bool placeThroughCompositor(QWindow* window, const QPoint& topLeft, QObject* context,
                             std::function<void(bool)> done);
 
+// Where the compositor shows a window, and takes the pointer for it, by the size it saw the
+// window draw in, and may have seen none yet when it mapped the window (sway 1.10 shows an
+// X11 window that has not drawn again since then half its size off its place, and clicks
+// there reach the window below): calls `redraw` once the compositor has mapped `window`, so
+// that it sees the window draw. Asks without waiting, for a few seconds at most; does
+// nothing where there is no such compositor. Stops with `context`.
+void redrawOnceMapped(QWindow* window, QObject* context, std::function<void()> redraw);
+
 } // namespace quarvel

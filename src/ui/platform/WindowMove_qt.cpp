@@ -17,4 +17,6 @@ bool placeThroughCompositor(QWindow*, const QPoint&, QObject*, std::function<voi
     return false;
 }
 
+void redrawOnceMapped(QWindow*, QObject*, std::function<void()>) {}
+
 } // namespace quarvel

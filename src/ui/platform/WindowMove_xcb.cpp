@@ -1,6 +1,9 @@
 #include "WindowMove.h"
 
 #include <QGuiApplication>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -13,8 +16,66 @@
 
 namespace {
 
+namespace sway = quarvel::sway;
+
 // sway and i3 answer a local command at once; this only bounds one that hangs.
 constexpr int kCompositorWaitMs = 2000;
+
+// How often sway is asked whether it has mapped a window, and for how long.
+constexpr int kMapLookInterval = 50;
+constexpr int kMapLookLimit = 5000;
+
+// Asks sway for its layout, on one connection kept open, until the layout holds the window;
+// then calls its function, once, and goes. Goes too when sway cannot be asked, after the
+// time limit, and with the window.
+class MapWatch : public QObject {
+public:
+    MapWatch(QWindow* window, QObject* context, const QString& socketPath,
+             std::function<void()> mapped)
+        : QObject(context), m_window(window), m_mapped(std::move(mapped)) {
+        connect(&m_socket, &QLocalSocket::connected, this, [this] { ask(); });
+        connect(&m_socket, &QLocalSocket::readyRead, this, [this] { read(); });
+        connect(&m_socket, &QLocalSocket::errorOccurred, this, [this] { deleteLater(); });
+        m_again.setSingleShot(true);
+        m_again.setInterval(kMapLookInterval);
+        connect(&m_again, &QTimer::timeout, this, [this] { ask(); });
+        QTimer::singleShot(kMapLookLimit, this, [this] { deleteLater(); });
+        m_socket.connectToServer(socketPath);
+    }
+
+private:
+    void ask() {
+        if (!m_window || !m_window->handle()) {
+            deleteLater();
+            return;
+        }
+        m_received.clear();
+        m_socket.write(sway::message(sway::kGetTree, {}));
+    }
+
+    void read() {
+        m_received += m_socket.readAll();
+        const sway::Reply answer = sway::reply(m_received, sway::kGetTree);
+        if (!answer.complete)
+            return;
+        if (!answer.payload || !m_window) {
+            deleteLater();
+            return;
+        }
+        if (!sway::treeHoldsWindow(*answer.payload, static_cast<uint32_t>(m_window->winId()))) {
+            m_again.start();
+            return;
+        }
+        deleteLater();
+        m_mapped();
+    }
+
+    QPointer<QWindow> m_window;
+    std::function<void()> m_mapped;
+    QLocalSocket m_socket;
+    QTimer m_again;
+    QByteArray m_received;
+};
 
 uint32_t x11Button(Qt::MouseButton button) {
     switch (button) {
@@ -107,6 +168,18 @@ bool placeThroughCompositor(QWindow* window, const QPoint& topLeft, QObject* con
                                        qRound(topLeft.x() * ratio), qRound(topLeft.y() * ratio)),
                      kCompositorWaitMs, context, std::move(done));
     return true;
+}
+
+void redrawOnceMapped(QWindow* window, QObject* context, std::function<void()> redraw) {
+    const QString swaySocket = qEnvironmentVariable("SWAYSOCK");
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (swaySocket.isEmpty() || !window || !context || !x11 || !x11->connection())
+        return;
+    // sway (1.10) takes a window's size from the surface commits it hears of after mapping
+    // it, and hears none of the one that mapped it: until the window draws again, sway
+    // centres an empty size in the window's place. Drawn once more after that, it stands
+    // where sway has it.
+    new MapWatch(window, context, swaySocket, std::move(redraw));
 }
 
 } // namespace quarvel

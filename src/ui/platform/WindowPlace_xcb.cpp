@@ -36,7 +36,8 @@ template <typename Reply> Owned<Reply> owned(Reply* reply) {
 // either it reads where the window stands on the screen; where that is not what Qt was last
 // told, it tells Qt the way a window manager does after a move (ICCCM: a synthetic
 // ConfigureNotify in the root's coordinates, which Qt takes as it stands), and sends it to
-// this program alone.
+// this program alone. Qt (6.4 and 6.8 alike) reads the place of a window of its own only when
+// it hears of a change of that window, never of its frame.
 class PlaceKeeper : public QObject, public QAbstractNativeEventFilter {
 public:
     PlaceKeeper(QWindow* window, xcb_connection_t* connection)
@@ -139,6 +140,12 @@ private:
         const std::optional<QRect> now = reading();
         if (!now || now == m_told)
             return;
+        // A Qt that finds the place itself (none up to 6.8 does) has it already. Its own idea
+        // is in the display's pixels only at a scale of 1.
+        if (m_window->devicePixelRatio() == 1.0 && m_window->geometry() == *now) {
+            m_told = now;
+            return;
+        }
         xcb_configure_notify_event_t notify{};
         notify.response_type = XCB_CONFIGURE_NOTIFY;
         notify.event = id();

@@ -30,6 +30,7 @@
 #include "net/HttpClient.h"
 #include "net/InfoCheck.h"
 #include "net/fetch.h"
+#include "platform/WindowMove.h"
 #include "platform/WindowPlace.h"
 #include "platform/WindowState.h"
 
@@ -345,6 +346,8 @@ void TTickerForm::showEvent(QShowEvent* event) {
     // Stays on top, so on every workspace too; asked for before the window is mapped.
     quarvel::keepOnAllDesktops(windowHandle());
     quarvel::keepPlaceTrue(windowHandle());
+    quarvel::redrawOnceMapped(windowHandle(), this,
+                              [this] { guarded(this, [this] { update(); }); });
     m_keyboard->refuseUntilShown();
     m_place->holdSize(size());
     guarded(this, [this] { FormShow(this); });

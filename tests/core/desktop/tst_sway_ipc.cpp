@@ -93,6 +93,39 @@ private slots:
         QCOMPARE(sway::message(sway::kRunCommand, command), framed(0, command));
     }
 
+    void findsAWindowInTheLayout_data() {
+        QTest::addColumn<QByteArray>("tree");
+        QTest::addColumn<bool>("holds");
+        // The shape of sway's own reply, cut down: root, outputs, workspaces, windows.
+        const QByteArray floating =
+            R"({"type":"root","nodes":[{"type":"output","name":"HEADLESS-1","nodes":[
+                {"type":"workspace","nodes":[{"type":"con","window":4194340,"nodes":[]}],
+                 "floating_nodes":[{"type":"floating_con","name":"Quarvel",
+                                    "window":6291463,"nodes":[]}]}]}]})";
+        QTest::newRow("floating, on a workspace") << floating << true;
+        QTest::newRow("tiled, deep in a split")
+            << QByteArray(R"({"type":"root","nodes":[{"type":"output","nodes":[
+                   {"type":"workspace","nodes":[{"type":"con","layout":"splith","nodes":[
+                       {"type":"con","window":4194340},{"type":"con","window":6291463}]}]}]}]})")
+            << true;
+        QTest::newRow("not mapped yet: another window only")
+            << QByteArray(R"({"type":"root","nodes":[{"type":"con","window":4194340}]})") << false;
+        QTest::newRow("a Wayland window has no X11 id")
+            << QByteArray(R"({"type":"root","nodes":[{"type":"con","window":null,"pid":7}]})")
+            << false;
+        QTest::newRow("the id as text is no id")
+            << QByteArray(R"({"type":"root","nodes":[{"type":"con","window":"6291463"}]})")
+            << false;
+        QTest::newRow("an empty layout") << QByteArray(R"({"type":"root","nodes":[]})") << false;
+        QTest::newRow("not JSON") << QByteArray("window 6291463") << false;
+        QTest::newRow("a list, not a layout") << QByteArray(R"([{"window":6291463}])") << false;
+    }
+    void findsAWindowInTheLayout() {
+        QFETCH(QByteArray, tree);
+        QFETCH(bool, holds);
+        QCOMPARE(sway::treeHoldsWindow(tree, 6291463), holds);
+    }
+
     void readsReplies_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("complete");

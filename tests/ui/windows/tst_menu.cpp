@@ -22,6 +22,17 @@ void click(QWidget& widget, QPoint at, Qt::MouseButton button = Qt::LeftButton) 
     }
 }
 
+// A person's click through the window system, as the pointer would bring it: Qt learns from
+// it where the pointer is. The menu takes an item only from a pointer that has moved since the
+// menu opened (Qt 6.8 closes it on a press that has not), so a pick moves there first.
+void pointerClick(QWidget& widget, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    QWindow* window = widget.window()->windowHandle();
+    const QPoint inWindow = widget.mapTo(widget.window(), at);
+    QTest::mouseMove(window, inWindow);
+    QTest::mousePress(window, button, Qt::NoModifier, inWindow);
+    QTest::mouseRelease(window, button, Qt::NoModifier, inWindow);
+}
+
 // Runs `inspect` on the menu once it is open, then lets `pick` choose from it.
 void whileTheMenuIsOpen(std::function<void(QMenu*)> inspect) {
     QTimer::singleShot(50, [inspect] {
@@ -49,15 +60,17 @@ private slots:
         TTickerForm& form = ticker.form();
         form.show();
         form.move(300, 40); // room below for the menu
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // Where the pointer is when the menu opens, off the click's own place.
         const QPoint pointer = form.mapToGlobal(QPoint(12, 9));
         QCursor::setPos(pointer);
         QPoint openedAt;
         whileTheMenuIsOpen([&](QMenu* menu) {
             openedAt = menu->pos();
             const QRect item = menu->actionGeometry(form.FullView1);
-            click(*menu, item.center(), Qt::MouseButton(button));
+            pointerClick(*menu, item.center(), Qt::MouseButton(button));
         });
-        click(form, QPoint(10, 10)); // the menu button
+        pointerClick(form, QPoint(10, 10)); // the menu button
         QCOMPARE(openedAt, pointer);
         QCOMPARE(form.height(), 586); // "Full View" ran, once
         QCOMPARE(form.FullView1->text(), QString("Minimum View"));
