@@ -4,17 +4,45 @@
 # for the whole build, so every test that serves it or starts that ticker runs here: its
 # server is the only one its ticker can reach, and no other test's ticker reaches it, so
 # tests run side by side. Nothing the command starts can reach another network either.
+#
+# With --processes, also in a PID namespace of its own, with a /proc and a /tmp of its own,
+# for a test that must count processes it did not start itself (those a session manager or a
+# screen reader starts): there every process it can see is one of its own. /tmp goes with it
+# because X servers tell a display number in use by the process number in its lock file
+# there: one outside would take this namespace's numbers for those of ended servers and start
+# on the same display (writing the same keymap file). When COMMAND ends, or is killed by a
+# test's time limit, everything in the namespace ends. Where no PID namespace can be made,
+# it says why and ends with 77, which the tests that need one count as skipped or failed.
+#
 # Made directly as root, otherwise inside a user namespace of the caller's own.
-#   own-network.sh COMMAND [ARG...]
+#   own-network.sh [--processes] COMMAND [ARG...]
 set -u
-[ $# -gt 0 ] || { echo "usage: own-network.sh COMMAND [ARG...]" >&2; exit 2; }
+processes=""
+if [ "${1:-}" = --processes ]; then
+    processes=yes
+    shift
+fi
+[ $# -gt 0 ] || { echo "usage: own-network.sh [--processes] COMMAND [ARG...]" >&2; exit 2; }
+
+# The namespaces' options for unshare, and what to do inside them first.
+inside='ip link set lo up && exec "$@"'
+extra=()
+if [ -n "$processes" ]; then
+    inside='ip link set lo up && mount -t tmpfs -o mode=1777 tmpfs /tmp && exec "$@"'
+    extra=(--pid --fork --kill-child --mount-proc)
+fi
 for namespaces in "--net" "--user --map-current-user --keep-caps --net"; do
     # shellcheck disable=SC2086 # the options are words of their own
-    if unshare $namespaces ip link set lo up 2>/dev/null; then
+    if unshare $namespaces "${extra[@]}" bash -c "${inside%% && exec*}" 2>/dev/null; then
         # shellcheck disable=SC2086
-        exec unshare $namespaces bash -c 'ip link set lo up && exec "$@"' own-network "$@"
+        exec unshare $namespaces "${extra[@]}" bash -c "$inside" own-network "$@"
     fi
 done
+if [ -n "$processes" ]; then
+    echo "skipped: no PID namespace of its own can be made here (unshare --pid): run the tests" \
+        "as root, or where unprivileged user namespaces are allowed"
+    exit 77
+fi
 echo "Bail out! no network namespace of its own could be made for the test (unshare --net):" \
     "run the tests as root, or where unprivileged user namespaces are allowed" >&2
 exit 1

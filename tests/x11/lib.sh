@@ -10,9 +10,12 @@
 # for every script of the build, so each serves it on a loopback interface of its own, side
 # by side with the others; and the ticker, the accessibility bus and whatever a desktop
 # starts on the bus never reach the session of the person running the tests.
+# A script that must count processes it did not start itself (those a session manager or a
+# screen reader starts) sets own_processes=yes before it sources this file: it then runs in a
+# PID namespace of its own as well (see own-network.sh --processes).
 if [ -z "${QUARVEL_OWN_WORLD:-}" ]; then
     QUARVEL_OWN_WORLD=1 exec bash "$(dirname "${BASH_SOURCE[0]}")/../own-network.sh" \
-        dbus-run-session -- bash "$0" "$@"
+        ${own_processes:+--processes} dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/desktop.sh"
 here=$(mktemp -d)
@@ -45,48 +48,6 @@ wait_for() {
 }
 
 bail() { echo "Bail out! $*"; exit 1; }
-
-# Runs the script again from its start under COMMAND... (which ends by running the script):
-# the scratch folder and what this file exported are dropped first, so that the script starts
-# over with the environment it was given.
-run_again() { # run_again "$@" -- COMMAND...
-    local args=()
-    while [ "$1" != -- ]; do
-        args+=("$1")
-        shift
-    done
-    shift
-    trap - EXIT
-    rm -rf "$here"
-    export -n here double_click_time_ms
-    export -n -f spaced click double_click
-    exec "$@" bash "$0" "${args[@]}"
-}
-
-# The options of unshare that make a PID namespace here: directly as root, otherwise inside a
-# user namespace; fails where neither can be made.
-pid_namespace_options() {
-    local namespaces
-    for namespaces in "--pid" "--user --map-current-user --pid"; do
-        # shellcheck disable=SC2086 # the options are words of their own
-        unshare $namespaces --fork --mount-proc true 2>/dev/null && echo "$namespaces" && return 0
-    done
-    return 1
-}
-
-# Runs the script again from its start in a PID namespace of its own, with a /proc of its
-# own, for a script that must count processes it did not start itself (those a session
-# manager starts, say): there every process it can see is one of its own. When the
-# namespace's first process ends (or is killed by a test's time limit), everything in it
-# ends. Call it right after sourcing this file, with the script's arguments.
-in_own_processes() { # in_own_processes "$@"
-    [ -n "${QUARVEL_OWN_PROCESSES:-}" ] && return 0
-    local namespaces
-    namespaces=$(pid_namespace_options) ||
-        bail "no PID namespace of its own could be made (unshare --pid): run the tests as root"
-    # shellcheck disable=SC2086
-    run_again "$@" -- env QUARVEL_OWN_PROCESSES=1 unshare $namespaces --fork --kill-child --mount-proc
-}
 
 # Fails naming NAME unless PACKAGE... are installed: scripts/install-deps.sh --tests, which
 # the test command runs first, installs them all, so that no test installs while others run.

@@ -14,18 +14,13 @@ quarvel=$1
 port=$2
 info=$3
 launcher=$4
-source "$(dirname "$0")/lib.sh"
 # Orca gives way to an Orca of the same user that runs already, which it looks for among the
 # processes it can see. In a PID namespace of its own, with a /proc of its own, the test sees
 # only its own processes, so a screen reader the user (or another test) runs does not stop
 # it. Where none can be made, the test is skipped with the reason: it cannot know whether it
 # would meet another Orca.
-if [ -z "${QUARVEL_OWN_PROCESSES:-}" ] && ! pid_namespace_options >/dev/null; then
-    echo "skipped: no PID namespace can be made here (unshare --pid), and without one Orca" \
-        "would give way to any other Orca of this user"
-    exit 77
-fi
-in_own_processes "$@"
+own_processes=yes
+source "$(dirname "$0")/lib.sh"
 
 use_home home
 # Settings that Orca and the desktop keep in GSettings stay in this process.

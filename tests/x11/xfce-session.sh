@@ -7,10 +7,10 @@
 #   xfce-session.sh QUARVEL-E2E
 set -uo pipefail
 quarvel=$1
-source "$(dirname "$0")/lib.sh"
 # The session manager starts the tickers, not the script: they are counted among the
 # processes of a PID namespace of the script's own, where no other test's ticker is seen.
-in_own_processes "$@"
+own_processes=yes
+source "$(dirname "$0")/lib.sh"
 use_home xfce
 export XDG_CACHE_HOME="$HOME/.cache"
 command -v xfce4-session >/dev/null && command -v xfwm4 >/dev/null ||
