@@ -169,8 +169,12 @@ private slots:
         QCOMPARE(translations::text("TTickerForm", "Full View"), expected);
     }
 
-    void theProgramHasGermanAndFrench() {
-        QCOMPARE(translations::available(), (QStringList{"de", "fr"}));
+    // Every language the build lists, German and French among them.
+    void theProgramHasEveryLanguageListed() {
+        QStringList listed = QStringLiteral(QUARVEL_LANGUAGES).split(u' ');
+        listed.sort();
+        QCOMPARE(translations::available(), listed);
+        QVERIFY(listed.contains("de") && listed.contains("fr"));
     }
 
     // The Log's lines keep their " : " in every language; in English they read as ever.
