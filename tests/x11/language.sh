@@ -64,8 +64,9 @@ start_a11y_desktop "$launcher"
 LOCPATH="$here/locales" LANGUAGE=de LANG=de_DE.UTF-8 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_ticker
 check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
 wait_for tree_has "|Weekly Prices|" || bail "the strip's headline was not read: $(atspi tree 2>&1 | head -n 3)"
-check "the menu button is named in German" "push button|Menü|showing" \
-    "$(atspi tree | grep -F '|Menü|' | cut -d'|' -f1-3)"
+# The button's role is named "push button" by at-spi2-core 2.46, "button" by 2.56.
+check "the menu button is named in German" "Menü|showing" \
+    "$(atspi tree | grep -F '|Menü|' | cut -d'|' -f2-3)"
 
 # Up from the screen's edge, so that the menu has room below the button.
 spaced xdotool mousemove 988 738 mousedown 1
@@ -116,8 +117,8 @@ stop_ticker
 # --- in C.UTF-8, LANGUAGE=de notwithstanding ---------------------------------------------------
 LANGUAGE=de LANG=C.UTF-8 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_ticker
 wait_for tree_has "|Menu|" || bail "the strip was not read: $(atspi tree 2>&1 | head -n 3)"
-check "in C.UTF-8 the menu button is named as written" "push button|Menu|showing" \
-    "$(atspi tree | grep -F '|Menu|' | cut -d'|' -f1-3)"
+check "in C.UTF-8 the menu button is named as written" "Menu|showing" \
+    "$(atspi tree | grep -F '|Menu|' | cut -d'|' -f2-3)"
 check "in C.UTF-8 the menu reads as written" \
     "menu item|Full View|popup menu|Full View,Check for new info,,Settings,Show log,Exit" \
     "$(atspi focus --press Menu | head -n 1)"
