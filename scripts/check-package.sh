@@ -4,6 +4,7 @@
 #   2. apt-get installs it, with its dependencies;
 #   3. every file is in place: the programs, the menu entry and the metainfo (each valid
 #      for its validator), the icons, the manual pages, the copyright and changelog files;
+#      the translations, built into the program, answer --help in German and French;
 #   4. on a virtual desktop (Xvfb with openbox) and with a home folder of its own, the menu
 #      entry is started as a desktop starts it (gio launch): the ticker's strip appears, its
 #      process is /usr/bin/quarvel, it downloads the info file and writes its autostart
@@ -95,6 +96,9 @@ check "icons in the hicolor theme" sh -c "ls /usr/share/icons/hicolor/*/apps/$id
 check "manual pages quarvel(1), quarvel-info(1)" sh -c 'man -w quarvel && man -w quarvel-info'
 check "copyright says no licence has been chosen" grep -q "No licence has been chosen" /usr/share/doc/quarvel/copyright
 check "changelog.Debian.gz" sh -c 'gzip -dc /usr/share/doc/quarvel/changelog.Debian.gz | grep -q "^quarvel ("'
+check "the translations are in the program: --help in German and French" sh -c \
+    'env -u LC_ALL -u LC_MESSAGES LANGUAGE=de LANG=de_DE.UTF-8 /usr/bin/quarvel --help | grep -q "^Aufruf: quarvel" &&
+     env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=fr_FR.UTF-8 /usr/bin/quarvel --help | grep -q "^Utilisation"'
 /usr/bin/quarvel-info --version >"$work/version" 2>&1 || true
 sed 's/^/    /' "$work/version"
 check "quarvel-info --version" grep -q '^quarvel-info [0-9]' "$work/version"

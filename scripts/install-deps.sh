@@ -28,6 +28,8 @@ packages=(
     # the build
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-private-dev libjpeg-dev libx11-dev libxcb1-dev libxcb-randr0-dev
+    # the translations: lrelease in the build, lupdate for their upkeep, CMake's LinguistTools
+    qt6-l10n-tools qt6-tools-dev
     clang libclang-rt-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     # running it, also on a virtual desktop: Xvfb with openbox, and the tools that drive

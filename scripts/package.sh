@@ -29,7 +29,8 @@ esac
 
 # What the build and CPack's DEB generator need: dpkg-shlibdeps (dpkg-dev), file, strip.
 "$root/scripts/install-deps.sh" cmake ninja-build g++ pkg-config qt6-base-dev libjpeg-dev \
-    libxcb1-dev dpkg-dev file binutils gzip desktop-file-utils appstream
+    libxcb1-dev qt6-l10n-tools qt6-tools-dev dpkg-dev file binutils gzip desktop-file-utils \
+    appstream
 
 # Debian's own compiler and linker flags (hardening: stack protector, fortified functions,
 # read-only relocations bound at start), as a package built by dpkg-buildpackage gets them.

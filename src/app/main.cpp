@@ -9,6 +9,7 @@
 #include "application/Application.h"
 #include "desktop/CommandLine.h"
 #include "desktop/SessionBus.h"
+#include "desktop/Translations.h"
 #include "log/Journal.h"
 #include "net/InfoUrl.h"
 #include "platform/DisplayProbe.h"
@@ -25,6 +26,10 @@ std::string variable(const char* name) {
 
 int main(int argc, char** argv) {
     namespace commandline = quarvel::commandline;
+    namespace translations = quarvel::translations;
+    // The user's language, for the answers to the command line already; the application
+    // object made below takes it too.
+    translations::use(translations::wanted(translations::environment()));
     // --help and --version answer before Qt starts: without a display, and touching no file.
     const commandline::Answer answer =
         commandline::read(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),

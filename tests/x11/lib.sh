@@ -59,12 +59,15 @@ require_packages() { # require_packages NAME PACKAGE...
         bail "$name is not installed: $(tail -n 1 "$here/install.log")"
 }
 
-# A home of its own, so that nothing touches the files of the person running the tests.
+# A home of its own, so that nothing touches the files of the person running the tests; and
+# the C locale for messages, where the ticker's texts read as the checks expect them whatever
+# language that person uses (a script that tries another names it when it starts the ticker).
 use_home() { # use_home NAME
     export HOME="$here/$1" XDG_CONFIG_HOME="$here/$1/.config" XDG_DATA_HOME="$here/$1/.local/share"
     export XDG_RUNTIME_DIR="$here/runtime-$1"
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-    unset BROWSER QT_QPA_PLATFORM
+    unset BROWSER QT_QPA_PLATFORM LANGUAGE LC_ALL LC_MESSAGES
+    export LANG=C.UTF-8
 }
 
 # A 1024 × 768 screen with openbox managing it.

@@ -6,7 +6,8 @@
 #include <vector>
 
 // The ticker's command line, read before Qt is started: answering --help or --version needs
-// no display, and reads and writes no file.
+// no display, and reads and writes no file. What it says is in the language of
+// translations::use (the translations are built into the program).
 namespace quarvel::commandline {
 
 struct Answer {

@@ -10,6 +10,7 @@
 #include "desktop/Worker.h"
 #include "info/content.h"
 #include "log/Journal.h"
+#include "log/LogMessages.h"
 
 namespace quarvel {
 
@@ -134,7 +135,7 @@ void InfoCheck::download() {
         });
         return;
     }
-    log(QStringLiteral(" : checking for new info"));
+    log(logmessages::checkingForNewInfo());
     // Whether this ticker's own check is running already, and this one started in its wait.
     const bool ownCheckRuns = m_checksRunning > 0;
     ++m_checksRunning;

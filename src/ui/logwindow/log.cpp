@@ -31,7 +31,8 @@ constexpr int kQuietChecks = 25;
 TlogForm::TlogForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
     static const bool readable = (QAccessible::installFactory(quarvel::logViewAccessible), true);
     Q_UNUSED(readable);
-    setWindowTitle(QStringLiteral("Log"));
+    //: The title of the Log window.
+    setWindowTitle(tr("Log"));
     quarvel::setAccessibleWindowRole(this, QAccessible::Window); // a frame, as a main window is
     setFont(quarvel::fontFor(quarvel::FontRole::Window).font);
     resize(kWidth, kHeight);
@@ -39,7 +40,8 @@ TlogForm::TlogForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowSta
     connect(&m_frameWatch, &QTimer::timeout, this, [this] { fitFrame(true); });
     Memo1 = new quarvel::LogView(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setAccessibleName(QStringLiteral("Log"));
+    //: What a screen reader calls the text of the Log window.
+    Memo1->setAccessibleName(tr("Log"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);

@@ -26,6 +26,7 @@
 #include "geometry/ViewGeometry.h"
 #include "info/content.h"
 #include "log/Journal.h"
+#include "log/LogMessages.h"
 #include "logwindow/log.h"
 #include "net/HttpClient.h"
 #include "net/InfoCheck.h"
@@ -44,8 +45,16 @@ using quarvel::GraphicControl;
 constexpr int kWidth = 216;
 constexpr int kCreatedHeight = 40;
 
-const QString kFullViewCaption = QStringLiteral("Full View");
-const QString kMinimumViewCaption = QStringLiteral("Minimum View");
+// The first item of the menu names the view that choosing it leads to. Which view shows is
+// told by the strip's height, never by this caption, in any language.
+QString fullViewCaption() {
+    //: Menu item: opens the strip's full view, below its title strip.
+    return TTickerForm::tr("Full View");
+}
+QString minimumViewCaption() {
+    //: Menu item: shrinks the strip to its title strip.
+    return TTickerForm::tr("Minimum View");
+}
 
 enum class Size { TopAligned, Picture, Auto, Fixed };
 
@@ -240,12 +249,17 @@ void TTickerForm::createCheck() {
 
 void TTickerForm::createMenu() {
     PopupMenu1 = new QMenu(this);
-    FullView1 = PopupMenu1->addAction(kFullViewCaption);
-    Checkfornewinfo1 = PopupMenu1->addAction(QStringLiteral("Check for new info"));
+    // The captions have no access letters, in any language.
+    FullView1 = PopupMenu1->addAction(fullViewCaption());
+    //: Menu item: downloads the info file now.
+    Checkfornewinfo1 = PopupMenu1->addAction(tr("Check for new info"));
     N1 = PopupMenu1->addSeparator();
-    Settings = PopupMenu1->addAction(QStringLiteral("Settings"));
-    f1 = PopupMenu1->addAction(QStringLiteral("Show log"));
-    MIExit = PopupMenu1->addAction(QStringLiteral("Exit"));
+    //: Menu item: opens the Settings window.
+    Settings = PopupMenu1->addAction(tr("Settings"));
+    //: Menu item: opens the Log window.
+    f1 = PopupMenu1->addAction(tr("Show log"));
+    //: Menu item: ends the program.
+    MIExit = PopupMenu1->addAction(tr("Exit"));
 }
 
 void TTickerForm::createTimers() {
@@ -282,7 +296,8 @@ void TTickerForm::bindEvents() {
     // For assistive technology the menu button opens the menu next to itself, wherever the
     // pointer is, once the request has been answered: the open menu waits for the user.
     Image5->setAccessibleRole(QAccessible::Button);
-    Image5->setAccessibleName(QStringLiteral("Menu"));
+    //: What a screen reader says of the menu button at the left end of the strip.
+    Image5->setAccessibleName(tr("Menu"));
     Image5->OnPress = [this](GraphicControl*) {
         QMetaObject::invokeMethod(
             this, [this] { guarded(this, [&] { openMenuBesideButton(); }); }, Qt::QueuedConnection);
@@ -405,7 +420,7 @@ void TTickerForm::DisplayInfo() {
     });
     if (!document)
         return; // no document: everything stays as it is
-    AddLogLine(QStringLiteral(" : displaying new info"));
+    AddLogLine(quarvel::logmessages::displayingNewInfo());
     DisplayDocument(*document);
     onDisk([seed = seedFilePath()] { moveSeed(seed, infoFilePath()); });
 }
@@ -517,7 +532,7 @@ void TTickerForm::comeForward() {
 
 void TTickerForm::ToggleView() {
     const bool fullView = m_place->toggleView(Image1->height(), Image2->height());
-    FullView1->setText(fullView ? kMinimumViewCaption : kFullViewCaption);
+    FullView1->setText(fullView ? minimumViewCaption() : fullViewCaption());
 }
 
 void TTickerForm::Image1DblClick(GraphicControl*) {

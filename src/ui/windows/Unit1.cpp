@@ -56,15 +56,22 @@ constexpr QMargins kFrameRoom(8, 40, 8, 8);
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-    setWindowTitle(QStringLiteral("Settings"));
+    //: The title of the Settings window.
+    setWindowTitle(tr("Settings"));
     quarvel::setAccessibleWindowRole(this, QAccessible::Dialog);
     setFont(quarvel::fontFor(quarvel::FontRole::Window).font);
     setFixedSize(218, 46);
     move(kPlace);
     // Autostart here means the login's autostart entry. The box is as wide as its caption
     // needs in the window's font, so the caption is drawn whole, and stays within the window.
-    CheckBox1 = new QCheckBox(QStringLiteral("Automatically start at login"), this);
-    CheckBox1->setGeometry(8, 16, std::min(CheckBox1->sizeHint().width(), width() - 8), 17);
+    //: The one check box of the Settings window.
+    CheckBox1 = new QCheckBox(tr("Automatically start at login"), this);
+    const int needed = CheckBox1->sizeHint().width();
+    // A caption longer than the window has room for (in another language) widens it, with
+    // the margin at the right that it has at the left; one that fits leaves it as it is.
+    if (needed > width() - 8)
+        setFixedSize(8 + needed + 8, height());
+    CheckBox1->setGeometry(8, 16, std::min(needed, width() - 8), 17);
     CheckBox1->setChecked(false);
     connect(CheckBox1, &QCheckBox::toggled, this,
             [this] { guarded(CheckBox1, [this] { CheckBox1Click(CheckBox1); }); });

@@ -1,5 +1,6 @@
 #include "client.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSessionManager>
@@ -111,15 +112,20 @@ int run(TApplication& app, const StartupHooks& hooks) {
     } catch (const std::exception& error) {
         failure = QString::fromLocal8Bit(error.what());
     } catch (...) {
-        failure = QStringLiteral("an unknown error");
+        //: Stands for %1 in the message that Quarvel could not start.
+        failure = QCoreApplication::translate("Startup", "an unknown error");
     }
     if (!failure.isNull()) {
         windows.reset();
         if (hooks.report)
-            hooks.report(QStringLiteral("Quarvel could not start: %1\n\nInstall the program again; "
-                                        "if this keeps happening, report this message to its "
-                                        "maker.")
-                             .arg(failure));
+            hooks.report(
+                //: The message box when the program cannot start; %1 says why (in English
+                //: where it comes from the system).
+                QCoreApplication::translate("Startup",
+                                            "Quarvel could not start: %1\n\nInstall the program "
+                                            "again; if this keeps happening, report this "
+                                            "message to its maker.")
+                    .arg(failure));
         return 1;
     }
 

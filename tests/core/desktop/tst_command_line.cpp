@@ -16,12 +16,15 @@ namespace commandline = quarvel::commandline;
 
 namespace {
 
-// The environment the program is started in: none of the display's variables, and a home
-// of its own.
+// The environment the program is started in: none of the display's variables, a home of
+// its own, and the C locale, where the program's texts read as written (a row may ask for
+// another language).
 QProcessEnvironment withoutADisplay(const QTemporaryDir& home) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER",
+                             "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         environment.remove(QString::fromLatin1(name));
+    environment.insert("LANG", "C.UTF-8");
     environment.insert("HOME", home.path());
     for (const char* name :
          {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
@@ -119,6 +122,35 @@ private slots:
         QTest::newRow("a Wayland display missing from the runtime folder")
             << QStringList() << 1 << QString() << "the Wayland display 'wayland-9' does not answer"
             << QStringList{"WAYLAND_DISPLAY=wayland-9"};
+        // In the user's language, before Qt starts; in the C locale as written, whatever
+        // LANGUAGE says.
+        const QStringList german{"LANGUAGE=de", "LANG=de_DE.UTF-8"};
+        const QStringList french{"LANG=fr_FR.UTF-8"};
+        QTest::newRow("--help in German")
+            << QStringList{"--help"} << 0
+            << "Aufruf: quarvel [--help | --version]\nZeigt den Quarvel-Infoticker am rechten "
+               "Bildschirmrand.\n"
+            << QString() << german;
+        QTest::newRow("--help in French")
+            << QStringList{"--help"} << 0 << "Utilisation\u00a0: quarvel [--help | --version]\n"
+            << QString() << french;
+        QTest::newRow("--help in C.UTF-8 with LANGUAGE=de")
+            << QStringList{"--help"} << 0 << usage + "\nShows the Quarvel" << QString()
+            << QStringList{"LANGUAGE=de", "LANG=C.UTF-8"};
+        QTest::newRow("LANGUAGE=en before German")
+            << QStringList{"--help"} << 0 << usage << QString()
+            << QStringList{"LANGUAGE=en:de", "LANG=de_DE.UTF-8"};
+        QTest::newRow("--version in German")
+            << QStringList{"--version"} << 0
+            << QStringLiteral("quarvel " QUARVEL_VERSION "\nInfo-Adresse: ") << QString() << german;
+        QTest::newRow("unknown option in French, the option as given")
+            << QStringList{"--b\xc3\xa9"} << 2 << QString()
+            << "quarvel: option \u00ab\u00a0--b\u00e9\u00a0\u00bb inconnue\nUtilisation" << french;
+        QTest::newRow("no display, in German")
+            << QStringList() << 1 << QString()
+            << "quarvel: es gibt keine Anzeige, auf der der Ticker erscheinen kann: weder DISPLAY "
+               "noch WAYLAND_DISPLAY ist gesetzt.\nStarten Sie ihn"
+            << german;
     }
     void answersWithoutADisplay() {
         QFETCH(QStringList, arguments);

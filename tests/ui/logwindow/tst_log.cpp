@@ -1,7 +1,9 @@
 #include <QAccessible>
 #include <QClipboard>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,6 +11,8 @@
 #include <clocale>
 
 #include "TestMain.h"
+#include "desktop/Translations.h"
+#include "log/LogMessages.h"
 #include "log/LogTime.h"
 #include "logwindow/log.h"
 
@@ -448,6 +452,63 @@ private slots:
             QVERIFY2(
                 drawn.contains(line),
                 qPrintable(QString("line %1 of %2 is blank on screen").arg(line + 1).arg(total)));
+    }
+
+    // The window, its text's name and its menu in the user's language; the menu as it
+    // shows is a menu of those captions (their access letters underlined where the style
+    // shows them), and picking its Select All still selects all.
+    void speaksTheUsersLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("menu");
+        QTest::newRow("as written") << ""
+                                    << "Log" << QStringList{"&Copy", "Select &All"};
+        QTest::newRow("de") << "de"
+                            << "Protokoll" << QStringList{"&Kopieren", "&Alles auswählen"};
+        QTest::newRow("fr") << "fr"
+                            << "Journal" << QStringList{"&Copier", "Tout &sélectionner"};
+    }
+    void speaksTheUsersLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QStringList, menu);
+        quarvel::translations::use(language.isEmpty() ? QStringList() : QStringList{language});
+        const auto asWritten = qScopeGuard([] { quarvel::translations::use({}); });
+        TlogForm log;
+        QCOMPARE(log.windowTitle(), title);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&log)->text(QAccessible::Name), title);
+        QCOMPARE(QAccessible::queryAccessibleInterface(log.Memo1)->text(QAccessible::Name), title);
+        log.AddLogLine(quarvel::logmessages::checkingForNewInfo());
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+
+        QMenu plain(log.Memo1);
+        for (const QString& caption : menu)
+            plain.addAction(caption)->setEnabled(caption != menu.first()); // nothing selected
+        plain.actions().first()->setShortcut(QKeySequence::Copy);
+        plain.actions().last()->setShortcut(QKeySequence::SelectAll);
+        plain.ensurePolished();
+        plain.resize(plain.sizeHint());
+        const QImage expected = plain.grab().toImage();
+        QStringList shown;
+        QImage seen;
+        QTimer::singleShot(50, [&] {
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!open)
+                return;
+            for (QAction* action : open->actions())
+                shown.append(action->text());
+            seen = open->grab().toImage();
+            open->actions().last()->trigger();
+            open->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                log.Memo1->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(log.Memo1, &event);
+        QCOMPARE(shown, menu);
+        QCOMPARE(seen, expected);
+        QVERIFY(log.Memo1->hasSelection());
+        log.close();
     }
 
     void readsAsATextToAssistiveTechnology() {

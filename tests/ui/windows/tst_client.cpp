@@ -1,5 +1,6 @@
 #include <QEventLoop>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -7,6 +8,7 @@
 #include "ScriptedServer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "desktop/Translations.h"
 #include "info/content.h"
 #include "logwindow/log.h"
 #include "net/HttpClient.h"
@@ -226,14 +228,33 @@ private slots:
     void failureWhileCreatingTheWindowsIsShownAndEndsWithOne_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("opening");
+        const QString english = "Quarvel could not start: ";
         QTest::newRow("a standard error") << "std"
-                                          << "no timer could be started";
+                                          << "no timer could be started"
+                                          << "" << english;
         QTest::newRow("an error of another type") << "other"
-                                                  << "an unknown error";
+                                                  << "an unknown error"
+                                                  << "" << english;
+        // The system's own words stay as it said them.
+        QTest::newRow("in German") << "std"
+                                   << "no timer could be started"
+                                   << "de"
+                                   << "Quarvel konnte nicht starten: ";
+        QTest::newRow("in French, an error of another type")
+            << "other"
+            << "une erreur inconnue"
+            << "fr"
+            << "Quarvel n'a pas pu démarrer\u00a0: ";
     }
     void failureWhileCreatingTheWindowsIsShownAndEndsWithOne() {
         QFETCH(QString, kind);
         QFETCH(QString, said);
+        QFETCH(QString, language);
+        QFETCH(QString, opening);
+        quarvel::translations::use(language.isEmpty() ? QStringList() : QStringList{language});
+        const auto asWritten = qScopeGuard([] { quarvel::translations::use({}); });
         QStringList reported;
         quarvel::StartupHooks hooks;
         hooks.windowsCreated = [kind] {
@@ -244,8 +265,7 @@ private slots:
         hooks.report = [&](const QString& message) { reported << message; };
         QCOMPARE(quarvel::run(*TApplication::instance(), hooks), 1);
         QCOMPARE(reported.size(), 1);
-        QVERIFY2(reported.first().startsWith("Quarvel could not start: " + said),
-                 qPrintable(reported.first()));
+        QVERIFY2(reported.first().startsWith(opening + said), qPrintable(reported.first()));
         QVERIFY(TickerForm == nullptr && Form1 == nullptr && logForm == nullptr);
     }
 };

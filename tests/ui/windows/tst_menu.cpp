@@ -1,7 +1,9 @@
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,6 +11,7 @@
 #include "TestMain.h"
 #include "TickerFixture.h"
 #include "desktop/DesktopOpener.h"
+#include "desktop/Translations.h"
 #include "info/content.h"
 #include "windows/Unit1.h"
 
@@ -75,6 +78,85 @@ private slots:
         QCOMPARE(form.height(), 586); // "Full View" ran, once
         QCOMPARE(form.FullView1->text(), QString("Minimum View"));
         QVERIFY(!form.PopupMenu1->isVisible());
+    }
+
+    // The menu in the user's language: its captions, what a screen reader reads of them and
+    // what shows, which is a menu of those captions drawn whole; and its first item switches
+    // the view there and back, renamed each time.
+    void theMenuSpeaksTheUsersLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("captions"); // in the minimum view; "-": the line
+        QTest::addColumn<QString>("minimumView");
+        QTest::newRow("as written")
+            << ""
+            << QStringList{"Full View", "Check for new info", "-", "Settings", "Show log", "Exit"}
+            << "Minimum View";
+        QTest::newRow("de") << "de"
+                            << QStringList{"Vollansicht",   "Nach neuen Infos suchen", "-",
+                                           "Einstellungen", "Protokoll anzeigen",      "Beenden"}
+                            << "Minimalansicht";
+        QTest::newRow("fr")
+            << "fr" << QStringList{"Vue complète", "Rechercher de nouvelles infos", "-",
+                                   "Paramètres",   "Afficher le journal",           "Quitter"}
+            << "Vue minimale";
+    }
+    void theMenuSpeaksTheUsersLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, captions);
+        QFETCH(QString, minimumView);
+        quarvel::translations::use(language.isEmpty() ? QStringList() : QStringList{language});
+        const auto asWritten = qScopeGuard([] { quarvel::translations::use({}); });
+        testing::TickerFixture ticker;
+        TTickerForm& form = ticker.form();
+        form.show();
+        form.move(300, 40);
+        QStringList shown;
+        for (QAction* action : form.PopupMenu1->actions())
+            shown.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(shown, captions);
+
+        // A plain menu of the same captions, for what the open menu must look like.
+        QMenu plain(&form);
+        for (const QString& caption : captions) {
+            if (caption == QLatin1String("-"))
+                plain.addSeparator();
+            else
+                plain.addAction(caption);
+        }
+        plain.ensurePolished();
+        plain.resize(plain.sizeHint());
+        const QImage expected = plain.grab().toImage();
+
+        // Opens the menu, reads it as a screen reader does, and picks its first item.
+        QImage seen;
+        QStringList read;
+        const auto switchView = [&] {
+            seen = QImage();
+            read.clear();
+            QCursor::setPos(form.mapToGlobal(QPoint(12, 9)));
+            whileTheMenuIsOpen([&](QMenu* menu) {
+                seen = menu->grab().toImage();
+                QAccessibleInterface* items = QAccessible::queryAccessibleInterface(menu);
+                for (int i = 0; i < items->childCount(); ++i)
+                    read.append(items->child(i)->text(QAccessible::Name));
+                click(*menu, menu->actionGeometry(form.FullView1).center());
+            });
+            click(form, QPoint(10, 10)); // the menu button
+        };
+        QStringList heard = captions;
+        heard.replace(heard.indexOf(QStringLiteral("-")), QString()); // the line has no name
+        switchView();
+        QCOMPARE(read, heard);
+        QCOMPARE(seen, expected);
+        QCOMPARE(form.height(), 586);
+        QCOMPARE(form.FullView1->text(), minimumView);
+        switchView();
+        heard.first() = minimumView;
+        QCOMPARE(read, heard);
+        QCOMPARE(form.height(), 41);
+        QCOMPARE(form.FullView1->text(), captions.first());
+        QCOMPARE(QAccessible::queryAccessibleInterface(&form)->child(0)->text(QAccessible::Name),
+                 language == QLatin1String("de") ? QStringLiteral("Menü") : QStringLiteral("Menu"));
     }
 
     void nothingButTheMenuButtonOpensIt() {

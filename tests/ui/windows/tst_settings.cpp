@@ -1,7 +1,9 @@
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "TickerFixture.h"
 #include "controls/Fonts.h"
 #include "desktop/Autostart.h"
+#include "desktop/Translations.h"
 #include "windows/Unit1.h"
 
 namespace as = quarvel::autostart;
@@ -309,6 +312,64 @@ private slots:
         QVERIFY(!settings.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!settings.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(settings.pos(), QPoint(589, 315));
+    }
+
+    // In every language the caption is drawn whole, as far to the right as it reaches drawn
+    // on its own, within the window: one longer than the window has room for widens it, with
+    // the margin at the right that it has at the left. As written, the window is as defined.
+    void theCaptionIsDrawnWholeInEveryLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("as written") << ""
+                                    << "Settings"
+                                    << "Automatically start at login";
+        QTest::newRow("de") << "de"
+                            << "Einstellungen"
+                            << "Beim Anmelden automatisch starten";
+        QTest::newRow("fr") << "fr"
+                            << "Paramètres"
+                            << "Démarrer automatiquement à l'ouverture de session";
+    }
+    void theCaptionIsDrawnWholeInEveryLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, title);
+        QFETCH(QString, caption);
+        quarvel::translations::use(language.isEmpty() ? QStringList() : QStringList{language});
+        const auto asWritten = qScopeGuard([] { quarvel::translations::use({}); });
+        TForm1 settings;
+        QCOMPARE(settings.windowTitle(), title);
+        QCOMPARE(settings.CheckBox1->text(), caption);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&settings)->text(QAccessible::Name), title);
+        QCOMPARE(QAccessible::queryAccessibleInterface(settings.CheckBox1)->text(QAccessible::Name),
+                 caption);
+        const int needed = settings.CheckBox1->sizeHint().width();
+        QCOMPARE(settings.size(), QSize(needed + 8 <= 218 ? 218 : 8 + needed + 8, 46));
+        QCOMPARE(settings.CheckBox1->geometry(), QRect(8, 16, needed, 17));
+
+        // The same caption in a box with room to spare, at the same place.
+        QWidget roomy;
+        roomy.setFont(settings.font());
+        QCheckBox alone(caption, &roomy);
+        alone.setGeometry(8, 16, needed + 200, 17);
+        roomy.resize(needed + 300, 46);
+        const int right = inkRight(settings.grab().toImage());
+        QCOMPARE(right, inkRight(roomy.grab().toImage()));
+        QVERIFY(right > 8 + needed / 2);
+        QVERIFY(right < settings.width() - 1);
+    }
+
+private:
+    // The rightmost column where anything is drawn on the window's background.
+    static int inkRight(const QImage& image) {
+        const QRgb background = image.pixel(image.width() - 1, 0);
+        for (int x = image.width() - 1; x >= 0; --x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (image.pixel(x, y) != background)
+                    return x;
+            }
+        }
+        return -1;
     }
 };
 
