@@ -294,4 +294,9 @@ wm_caught_up() { python3 "$answered_py" wm >/dev/null; }
 # The window manager, the ticker and the window manager again, for a change that either may
 # hear of first: what the window manager made of the change has reached the ticker, what the
 # ticker made of that has reached the window manager, and the window manager has done it.
-caught_up() { wm_caught_up && ticker_caught_up && wm_caught_up; }
+# One that has not answered within 30 s is named, and the checks go on.
+caught_up() {
+    wm_caught_up || { echo "# the window manager did not answer"; return 1; }
+    ticker_caught_up || { echo "# the ticker did not answer a ping"; return 1; }
+    wm_caught_up || { echo "# the window manager did not answer"; return 1; }
+}
