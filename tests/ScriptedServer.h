@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+#include <utility>
+
 #include <sys/socket.h>
 
 // What the test server does on one connection, once it has read the request's header.
@@ -16,9 +19,10 @@ struct Reply {
     QByteArray bytes; // "{PORT}" stands for the server's port
     End end = End::Close;
     qsizetype pauseAt = -1; // send the bytes in two parts, this many first
-    int pauseMs = 0;        // ... and wait this long between them
-    int dripMs = 0;         // or send them a byte at a time, this far apart
-    bool endless = false;   // then keep sending filler until the client goes
+    int pauseMs = 0;        // ... and wait this long between them, or until release()
+    static constexpr int kUntilReleased = -1;
+    int dripMs = 0;       // or send them a byte at a time, this far apart
+    bool endless = false; // then keep sending filler until the client goes
 };
 Q_DECLARE_METATYPE(Reply)
 Q_DECLARE_METATYPE(QList<Reply>)
@@ -46,6 +50,21 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     QUrl url(const QString& path = QStringLiteral("/info.txt")) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+    }
+    // The replies held at their pause until released, whose first part has gone out; and
+    // their release: the rest of each goes out.
+    qsizetype held() const { return m_held.size(); }
+    void release() {
+        for (const auto& rest : std::exchange(m_held, {}))
+            rest();
+    }
+    // The connections that are still open at this end.
+    qsizetype openConnections() const {
+        qsizetype open = 0;
+        for (const auto& socket : m_sockets)
+            if (socket && socket->state() != QAbstractSocket::UnconnectedState)
+                ++open;
+        return open;
     }
     // The request header of each connection, in order.
     const QList<QByteArray>& requests() const { return m_requests; }
@@ -97,13 +116,17 @@ private:
         const qsizetype first = reply.pauseAt >= 0 ? reply.pauseAt : bytes.size();
         socket->write(bytes.left(first));
         socket->flush();
-        QTimer::singleShot(reply.pauseAt >= 0 ? reply.pauseMs : 0, socket, [=, this] {
+        const auto rest = [=, this] {
             if (!guard)
                 return;
             guard->write(bytes.mid(first));
             guard->flush();
             end(guard, reply);
-        });
+        };
+        if (reply.pauseAt >= 0 && reply.pauseMs == Reply::kUntilReleased)
+            m_held.append(rest);
+        else
+            QTimer::singleShot(reply.pauseAt >= 0 ? reply.pauseMs : 0, socket, rest);
     }
 
     void drip(QPointer<QTcpSocket> socket, QByteArray rest, Reply reply) {
@@ -155,4 +178,5 @@ private:
     bool m_cycling = false;
     QList<QByteArray> m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
+    QList<std::function<void()>> m_held;
 };

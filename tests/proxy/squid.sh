@@ -107,19 +107,36 @@ wait_for_port "$squid_port"
 wait_for_port "$auth_port"
 wait_for_port "$ntlm_port"
 
-seen_by_squid() { # a pattern that must (or, with "!", must not) be in squid's access log
-    for _ in $(seq 1 50); do
-        grep -qF -- "$2" "$tmp/squid/access.log" 2>/dev/null && break
+proxy=http://127.0.0.1:$squid_port
+
+in_squid_log() { grep -qF -- "$1" "$tmp/squid/access.log" 2>/dev/null; }
+# Squid logs each request once it is over, in the order they end: once a request made
+# through it after everything before is in its log, what squid saw before is there too.
+markers=0
+squid_caught_up() {
+    markers=$((markers + 1))
+    env -u http_proxy -u HTTP_PROXY -u https_proxy -u HTTPS_PROXY -u no_proxy -u NO_PROXY \
+        http_proxy="$proxy" "$info_bin" fetch --timeout 20 \
+        "http://$host:$web_port/info.txt?marker=$markers" "$tmp/marker.txt" >/dev/null 2>&1 ||
+        fail "a request through squid failed"
+    for _ in $(seq 1 300); do
+        in_squid_log "info.txt?marker=$markers " && return 0
         sleep 0.1
     done
+    fail "squid did not log a request made through it"
+}
+seen_by_squid() { # a pattern that must (or, with "!", must not) be in squid's access log
     if [ "$1" = "!" ]; then
-        ! grep -qF -- "$2" "$tmp/squid/access.log" 2>/dev/null || fail "squid saw $2"
+        squid_caught_up
+        ! in_squid_log "$2" || fail "squid saw $2"
     else
-        grep -qF -- "$2" "$tmp/squid/access.log" || fail "squid's log lacks $2"
+        for _ in $(seq 1 300); do
+            in_squid_log "$2" && return 0
+            sleep 0.1
+        done
+        fail "squid's log lacks $2"
     fi
 }
-
-proxy=http://127.0.0.1:$squid_port
 
 echo "http_proxy: an absolute-form GET through squid"
 fetch "http://$host:$web_port/info.txt?case=lower" http_proxy=$proxy

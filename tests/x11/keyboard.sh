@@ -68,8 +68,10 @@ alt_tab_to_strip() {
 check_keyboard_at_start() { # check_keyboard_at_start NAME
     wait_for sh -c "xprop -id '$id' WM_HINTS | grep -q 'input focus: True'"
     # Nothing may happen from here on: IceWM and Fluxbox moved the keyboard about 250 ms after
-    # the strip was mapped, KWin's attention mark came and went within 0.2 s.
-    sleep 1.5
+    # the strip was mapped, KWin's attention mark came and went within 0.2 s. The window
+    # manager has handled the strip taking input, the ticker what came of it, and the window
+    # manager what the ticker asked then.
+    caught_up
     check "under $1 the strip leaves the keyboard where it was" "$other" "$(xdotool getwindowfocus)"
     check "under $1 the active window stays the one the user is in" "$(hex "$other")" \
         "$(sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p' "$here/active-seen" | sort -u | paste -sd ' ')"

@@ -50,7 +50,9 @@ for run in $(seq 20); do
     choose Down Down Down Down
     wait_for log_shown || bail "the Log window did not appear in run $run"
     settle_log "$centred" >/dev/null
-    sleep 1 # the frame's fitting is over by then: what it left is what counts
+    # The frame's fitting is over once KWin, the ticker and KWin again have handled all that
+    # came before: what it left is what counts.
+    caught_up
     first=$(log_outer)
     [ "$run" = 1 ] && frame=$(log_frame_width)
     if [ "$first" != "$centred" ]; then

@@ -235,3 +235,32 @@ ENTRY
     printf '[Default Applications]\nx-scheme-handler/http=recorder.desktop\nx-scheme-handler/https=recorder.desktop\n' \
         >"$XDG_CONFIG_HOME/mimeapps.list"
 }
+
+# --- waits ---------------------------------------------------------------------------------
+# A check that something did not happen (the strip stayed, the keyboard stayed) first waits
+# for a state that shows that the programs involved have handled everything that came before
+# it: a sleep shows nothing on a loaded machine, where it may end before they got to it.
+# answered.py makes the round trips.
+answered_py="$(dirname "${BASH_SOURCE[0]}")/answered.py"
+
+# The ticker has handled every X event sent to it so far, and what that gave its timers to do
+# has been done. It answers a ping only once it has handled every event that came before.
+# Its timers run by the machine's clock however loaded the machine is, and Qt fires the timers
+# that have come due before it handles the X events that came after them: a ping sent once a
+# timer is due is answered after the timer has fired. The longest of them is 250 ms (the
+# strip's look at its place once a change of the screens, the work areas or its place has
+# settled), and one may start another (the work areas' look, 50 ms, starts that one). So two
+# more pings follow, each 400 ms after the last answer: past 250 ms and the 5 % by which Qt
+# may fire such a timer late. The pings go to the strip, $id.
+ticker_caught_up() { python3 "$answered_py" client "$id" 400 400 >/dev/null; }
+# The window manager has handled everything sent to it so far.
+wm_caught_up() { python3 "$answered_py" wm >/dev/null; }
+# The window manager, the ticker and the window manager again, for a change that either may
+# hear of first: what the window manager made of the change has reached the ticker, what the
+# ticker made of that has reached the window manager, and the window manager has done it.
+# One that has not answered within 30 s is named, and the checks go on.
+caught_up() {
+    wm_caught_up || { echo "# the window manager did not answer"; return 1; }
+    ticker_caught_up || { echo "# the ticker did not answer a ping"; return 1; }
+    wm_caught_up || { echo "# the window manager did not answer"; return 1; }
+}

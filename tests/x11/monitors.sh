@@ -61,7 +61,8 @@ check "it goes: the strip follows" "808 727 216 41" "$(settle "808 727 216 41")"
 
 # --- a bar at the top of the primary monitor --------------------------------------------------
 taskbar_on top_bar top 32 0 1024
-sleep 1
+# openbox has taken the bar in and the ticker has seen its strut and done what it does about it.
+caught_up
 check "a bar at the top: the strip stays on the monitor's bottom" "808 727 216 41" "$(geometry)"
 xdotool windowmove "$id" 400 10
 check "placed under the top bar, it docks again" "808 727 216 41" "$(settle "808 727 216 41")"
@@ -73,7 +74,7 @@ taskbar_off top_bar
 # manager's single work area then ends 198 rows above the screen's bottom on every monitor;
 # the primary monitor's own work area is untouched.
 taskbar_on right_bar bottom 30 1024 800 600
-sleep 1
+caught_up # the bar taken in, its strut seen and answered
 check "a taskbar on the other monitor leaves the docked strip where it is" "808 727 216 41" \
     "$(geometry)"
 xdotool windowmove "$id" 1300 580
@@ -81,7 +82,7 @@ check "placed under the other monitor's taskbar, it docks again on the primary" 
     "808 727 216 41" "$(settle "808 727 216 41")"
 xdotool windowmove "$id" 1300 400
 settle "1300 400 216 41" >/dev/null # moved; then nothing may move it
-sleep 1
+caught_up # the ticker has looked at its new place, and openbox has done what it asked
 check "placed in the open on the other monitor, it stays" "1300 400 216 41" "$(geometry)"
 taskbar_off right_bar
 kill -0 "$ticker" 2>/dev/null

@@ -98,17 +98,41 @@ link_word=$(/usr/bin/python3 "$a11y_py" role-word LINK)
 # it or after a space).
 spoken() { sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)'\( voice=[a-z]*\)\? \?[[{].*$/\1/p" "$heard" 2>/dev/null; }
 said_count() { spoken | wc -l; }
-# after COMMAND...: runs COMMAND and prints what Orca speaks then, one utterance a line. Orca
-# speaks within a moment, and says nothing when there is nothing to say.
+# Orca has caught up: it has said all it will of what came before. First the ticker has
+# handled the keys it was sent: it answers a ping, and three more, each sent once the last
+# was answered; by then it has done what it set itself to do next (open the menu, say) and
+# handled what the X server said of that (the menu mapped, the keyboard grabbed). Then it
+# answers a call over the accessibility bus, and the answer leaves it after the events it
+# sent before; the bus hands those to Orca before a key pressed after that answer, Control_R
+# (which the strip, its menu and Orca do nothing with, and no test presses otherwise), so
+# once Orca has handled that key it has heard them all. It has said what it will of them
+# once none waits in its queue and none is being handled (each handling stands between a
+# "vvvvv" and a "^^^^^" line of its debug file).
+markers_handled() {
+    awk '/^KEYBOARD_EVENT:/ { release = /RELEASED/; marker = 0 }
+        release && /keyval_name=\(Control_R\)/ { marker = 1 }
+        marker && /^\^\^\^\^\^ PROCESS ATSPI_KEY_RELEASED_EVENT/ { handled++; marker = 0 }
+        END { print handled + 0 }' "$heard"
+}
+marker_handled() { [ "$(markers_handled)" -gt "$markers_before" ]; }
+orca_idle() {
+    [ "$(grep -c 'EVENT MANAGER: Queueing ' "$heard")" = "$(grep -c 'EVENT MANAGER: Dequeued ' "$heard")" ] &&
+        [ "$(grep -c '^vvvvv ' "$heard")" = "$(grep -c '^\^\^\^\^\^ ' "$heard")" ]
+}
+orca_caught_up() {
+    python3 "$answered_py" client "$strip" 0 0 0 >/dev/null
+    /usr/bin/python3 "$(dirname "$0")/a11y.py" window >/dev/null
+    markers_before=$(markers_handled)
+    xdotool key Control_R
+    wait_for marker_handled && wait_for orca_idle
+}
+# after COMMAND...: runs COMMAND and prints what Orca says then, one utterance a line, once it
+# has caught up (nothing, when there is nothing to say).
 after() {
     local before
     before=$(said_count)
     "$@"
-    for _ in $(seq 40); do
-        sleep 0.1
-        [ "$(said_count)" -gt "$before" ] && break
-    done
-    sleep 0.3 # an utterance may come in parts
+    orca_caught_up
     spoken | tail -n +"$((before + 1))"
 }
 press() { after xdotool key "$@"; }
@@ -164,16 +188,13 @@ arrived() {
     echo "# Orca said: $(spoken_since "$2")"
     check "$1, the window is never given the focus" "0" "$(frame_focused)"
 }
-# said_more_after MARK TEXT: whether Orca, having said TEXT after MARK, goes on to say more within
-# two seconds (it speaks what an event tells at once, or not at all).
+# said_more_after MARK TEXT: whether Orca, having said TEXT after MARK, has said more after it,
+# once it has caught up.
 said_more_after() {
     local at
-    for _ in $(seq 20); do
-        at=$(spoken | tail -n +"$(($1 + 1))" | grep -n -F -- "$2" | head -n 1 | cut -d: -f1)
-        [ -n "$at" ] && [ "$(said_count)" -gt "$(($1 + at))" ] && return 0
-        sleep 0.1
-    done
-    return 1
+    orca_caught_up
+    at=$(spoken | tail -n +"$(($1 + 1))" | grep -n -F -- "$2" | head -n 1 | cut -d: -f1)
+    [ -n "$at" ] && [ "$(said_count)" -gt "$(($1 + at))" ]
 }
 # menu_to ITEM: moves down the open menu until Orca reads ITEM (the menu may open with its
 # first item selected, or with none).
@@ -227,7 +248,8 @@ if ! focused; then
 fi
 active() { grep -q "PROCESS OBJECT EVENT window:activate" "$heard"; }
 wait_for active
-sleep 1 # Orca speaks the window it arrived in
+said_window() { said_since "$mark" "Quarvel"; }
+wait_for said_window # Orca speaks the window it arrived in
 check "Orca names the window it arrived in" "yes" \
     "$(spoken | grep -q -F 'Quarvel' && echo yes || echo no)"
 arrived "after Alt+Tab" "$mark"
@@ -271,7 +293,7 @@ else
 fi
 check "the full view opens" "808 182 216 586" "$(settle "808 182 216 586")"
 check "the strip keeps the focus" "$strip" "$(xdotool getwindowfocus 2>/dev/null)"
-sleep 0.5
+orca_caught_up # it has heard the full view's controls come into view
 lines=$(review_lines)
 check "the full view is read from the top" "Menu Weekly Prices" "$(head -n 1 <<<"$lines")"
 check "a heading of the body is read" "yes" "$(has_line "Lumber Yard" "$lines")"

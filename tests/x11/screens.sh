@@ -85,7 +85,7 @@ drag 988 737 688 437
 check "dragged away" "508 427 216 41" "$(settle "508 427 216 41")"
 taskbar_on bottom 1024 768
 set_mode 800x600
-sleep 1
+caught_up # openbox and the ticker have both seen the smaller screen and done what they do
 check "a taskbar and a smaller screen leave a dragged strip in reach where it is" "508 427 216 41" \
     "$(geometry)"
 set_mode 1024x768

@@ -100,7 +100,7 @@ check "a link label hands its target to the default browser" "https://www.quarve
 
 open_menu 818 192 || bail "the menu did not open"
 choose Up
-for _ in $(seq 100); do kill -0 "$ticker" 2>/dev/null || break; sleep 0.1; done
+wait_until_ended "$ticker"
 wait "$ticker"
 check "Exit ends the program with exit code 0" "0" "$?"
 
@@ -111,7 +111,7 @@ ticker=$!
 pids+=($ticker)
 wait_for strip_shown || bail "the strip did not appear again"
 wmctrl -i -c "$(strip_id)"
-for _ in $(seq 100); do kill -0 "$ticker" 2>/dev/null || break; sleep 0.1; done
+wait_until_ended "$ticker"
 kill -0 "$ticker" 2>/dev/null && check "the window manager's close ends the program" "ended" "running"
 wait "$ticker"
 check "the window manager's close ends the program with exit code 0" "0" "$?"
@@ -121,15 +121,32 @@ check "the window manager's close ends the program with exit code 0" "0" "$?"
 # outright leaves no lock that stops the next start.
 files() { find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -type f -printf '%p %s %T@\n' | sort; }
 strips() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | wc -l; }
+# The checks the server has answered, and when the autostart entry was last written.
+answered_checks() { grep -c '"GET /info.txt ' "$here/server.log"; }
+entry_written() { stat -c %y "$XDG_CONFIG_HOME/autostart/Tolvane.desktop" 2>/dev/null; }
+checks_before=$(answered_checks)
+entry_before=$(entry_written)
+entry_written_anew() { [ "$(entry_written)" != "$entry_before" ]; }
+check_answered() { [ "$(answered_checks)" -gt "$checks_before" ]; }
 "$quarvel" >"$here/quarvel.log" 2>&1 &
 ticker=$!
 pids+=($ticker)
 wait_for strip_shown || bail "the strip did not appear for the second-start test"
-sleep 2 # the first check, a second after start, is over
+id=$(strip_id)
+# The start's own writes are over before the files are taken down: the autostart entry,
+# written anew once the strip has shown, and the first check, a second after start, which
+# fetches the file held already and so writes nothing. That check is over once the server
+# has answered it and the ticker has caught up: it reads the answer before it handles the
+# pings that come after it.
+wait_for entry_written_anew
+wait_for check_answered
+ticker_caught_up
 before=$(files)
 timeout 20 "$quarvel" >"$here/second.log" 2>&1
 check "a second start ends with exit code 0" "0" "$?"
-sleep 1
+# The running ticker has handled the hand-over: it says it is done before it comes forward,
+# and answers the pings only after that; openbox has done what it asked then.
+caught_up
 check "a second start leaves one strip" "1" "$(strips)"
 check "a second start leaves the first ticker running" "running" \
     "$(kill -0 "$ticker" 2>/dev/null && echo running || echo ended)"
@@ -137,17 +154,23 @@ check "a second start touches no file" "$before" "$(files)"
 kill -KILL "$ticker"
 wait "$ticker" 2>/dev/null
 wait_for sh -c "! xdotool search --onlyvisible --name '^Quarvel$'"
+checks_before=$(answered_checks)
 "$quarvel" >"$here/quarvel.log" 2>&1 &
 ticker=$!
 pids+=($ticker)
 wait_for strip_shown
+id=$(strip_id)
 check "after a ticker was killed, the next start shows its strip" "1" "$(strips)"
+# Running on once it has been through its first check: the server has answered it and the
+# ticker has handled the answer.
+wait_for check_answered
+ticker_caught_up
 check "after a ticker was killed, the next start keeps running" "running" \
-    "$(sleep 1; kill -0 "$ticker" 2>/dev/null && echo running || echo ended)"
+    "$(kill -0 "$ticker" 2>/dev/null && echo running || echo ended)"
 
 # Ended by a signal, as a session's end or a terminal's Ctrl-C does: the way Exit ends it.
 kill -TERM "$ticker"
-for _ in $(seq 100); do kill -0 "$ticker" 2>/dev/null || break; sleep 0.1; done
+wait_until_ended "$ticker"
 wait "$ticker"
 check "SIGTERM ends the program with exit code 0" "0" "$?"
 check "a ticker that ended leaves no strip" "0" "$(strips)"
@@ -158,7 +181,7 @@ ticker=$!
 pids+=($ticker)
 wait_for strip_shown || bail "the strip did not appear for the hang-up test"
 kill -HUP "$ticker"
-for _ in $(seq 100); do kill -0 "$ticker" 2>/dev/null || break; sleep 0.1; done
+wait_until_ended "$ticker"
 wait "$ticker"
 check "SIGHUP ends the program with exit code 0" "0" "$?"
 check "after SIGHUP no strip is left" "0" "$(strips)"

@@ -118,8 +118,10 @@ other=$(focused_in_sway)
 start_strip
 check "with the README's rule it floats, sticky, in the corner" \
     "floating 216 40 at 808 728 sticky" "$(settle_on strip_in_sway "floating 216 40 at 808 728 sticky")"
+# Placed; from here on the keyboard must not move. sway has handled what the ticker asked
+# once placed: caught_up's window manager is sway's own for XWayland.
 id=$(strip_id)
-sleep 1 # placed; from here on the keyboard must not move
+caught_up
 check "with the README's rule sway leaves the keyboard with the window the user is in" \
     "$other" "$(focused_in_sway)"
 
@@ -144,10 +146,14 @@ pointer() { # pointer COMMAND...: each a line, sent at once; waits until sway ha
     done
     wait_for pointer_caught_up || bail "the virtual pointer failed: $(tail -n 1 "$here/pointer-err")"
 }
+# Where the pointer is on the X display: "X Y".
+pointer_on_x() { xdotool getmouselocation --shell | awk -F= '/^[XY]=/ { printf "%s ", $2 }' | sed 's/ $//'; }
+# The presses follow once the pointer has come over the title on the X display too, and, as a
+# person's do, once the double-click time has passed since the last click (spaced).
 double_click_in_sway() { # double_click_in_sway X Y
     pointer "move $1 $2"
-    sleep 0.2
-    pointer press release press release
+    settle_on pointer_on_x "$1 $2" >/dev/null
+    spaced pointer press release press release
 }
 # sway shows the strip, and takes the pointer for it, where it has it: the pointer just inside
 # its top-left corner is over the strip, at the same place in X11.
@@ -160,7 +166,6 @@ check "a double-click opens the full view, standing on the bottom of the output"
     "floating 216 586 at 808 182 sticky" \
     "$(settle_on strip_in_sway "floating 216 586 at 808 182 sticky")"
 check "and X11 sees it there" "808 182 216 586" "$(settle "808 182 216 586")"
-sleep 0.5 # a person's next double-click
 double_click_in_sway 928 190
 check "a double-click on the title returns to the minimum view, docked" \
     "floating 216 41 at 808 727 sticky" \

@@ -32,7 +32,9 @@ other=$(xdotool search --onlyvisible --name '^x11-normal$' | head -n 1)
 wait_for is_active "$other" || bail "the other window did not take the focus"
 
 start_ticker
-sleep 1
+# openbox has taken the strip in, the ticker has seen it do so and done what it does once
+# placed, and openbox has done what the ticker asked: the keyboard has had its chance to move.
+caught_up
 check "the strip leaves the active window as it was" "$(hex "$other")" "$(active_window)"
 check "the strip leaves the keyboard focus where it was" "$other" "$(xdotool getwindowfocus)"
 check "the strip takes keyboard input when given it (ICCCM WM_HINTS)" "True" \
@@ -69,7 +71,7 @@ xdotool windowmove "$id" 400 745
 check "placed under the taskbar, it docks again" "808 698 216 40" "$(settle "808 698 216 40")"
 xdotool windowmove "$id" 984 300
 settle "984 300 216 40" >/dev/null # moved; then nothing may move it
-sleep 1
+caught_up # the ticker has looked at its new place, and openbox has done what it asked
 check "placed with the menu button and 20 columns of its title on the screen, it stays" \
     "984 300 216 40" "$(geometry)"
 # The menu button opens the menu and moves nothing: a strip showing little more is out of reach.
@@ -94,7 +96,7 @@ check "the full view with the button and one title column on the screen docks ag
     "808 152 216 586" "$(settle "808 152 216 586")"
 xdotool windowmove "$id" 984 100
 settle "984 100 216 586" >/dev/null # moved; then nothing may move it
-sleep 1
+caught_up
 check "the full view with the button and 20 title columns on the screen stays" \
     "984 100 216 586" "$(geometry)"
 xdotool windowmove "$id" 808 152

@@ -274,8 +274,13 @@ private slots:
             quarvel::TerminationSignals termination;
             QSignalSpy received(&termination, &quarvel::TerminationSignals::received);
             ::kill(::getpid(), signal);
-            QTest::qWait(100);
-            QCOMPARE(received.size(), 0);
+            // A handled signal comes through the same socket, in the order the signals were
+            // handled: once SIGTERM, sent after it, has come, the ignored one's would have come
+            // before it.
+            ::kill(::getpid(), SIGTERM);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !received.isEmpty() && received.last().at(0).toInt() == SIGTERM, 10000);
+            QCOMPARE(received.size(), 1); // SIGTERM alone: nothing came of the ignored signal
         }
         std::signal(signal, SIG_DFL);
     }

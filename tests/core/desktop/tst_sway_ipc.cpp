@@ -1,5 +1,7 @@
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -218,7 +220,15 @@ private slots:
                              [&](bool) { told = true; });
         }
         // Its time to answer (300 ms) runs out with nothing told: the command went with it.
-        QTest::qWait(300 + 100);
+        // Timers fire in the order they come due, and what one tells comes in a later turn
+        // of the event loop: once a timer of the test's own, due after that time, has fired
+        // and a call it posted has been made, anything told would have been told.
+        bool over = false;
+        QTimer::singleShot(300 + 100, Qt::PreciseTimer, [&] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [&] { over = true; }, Qt::QueuedConnection);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(over, 10000);
         QVERIFY(!told);
         ::unlink(path.toLocal8Bit().constData());
     }

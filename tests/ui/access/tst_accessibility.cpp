@@ -664,7 +664,18 @@ private slots:
         // The steps move the line, not its text: a screen reader hears nothing of them.
         for (int step = 0; step < 500; ++step)
             form.LMDScrollText1->advance();
-        QTest::qWait(250); // and a few steps of its own timer
+        // And nothing of a few steps of its own timer, each seen as the step moves on.
+        int last = form.LMDScrollText1->step();
+        int timerSteps = 0;
+        const auto threeTimerSteps = [&] {
+            const int now = form.LMDScrollText1->step();
+            if (now != last) {
+                last = now;
+                ++timerSteps;
+            }
+            return timerSteps >= 3;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(threeTimerSteps(), 10000);
         QVERIFY(heardNothingButFocus());
     }
 

@@ -207,10 +207,6 @@ private slots:
 
     void aStepRepaintsOnlyTheScrollingArea() {
         TTickerForm form(testing::kQuietTicker);
-        form.show();
-        form.LMDScrollText1->replaceLines("<b>News:</b> a line that moves");
-        form.LMDScrollText1->setScroll(true);
-        QTest::qWait(50); // the first full paint
         struct PaintRecorder : QObject {
             QList<QRect> rects;
             bool eventFilter(QObject*, QEvent* event) override {
@@ -220,9 +216,16 @@ private slots:
             }
         } recorder;
         form.installEventFilter(&recorder);
+        form.show();
+        form.LMDScrollText1->replaceLines("<b>News:</b> a line that moves");
+        form.LMDScrollText1->setScroll(true);
+        // The first paint is the whole window; the steps' own come after it.
+        QTRY_VERIFY_WITH_TIMEOUT(recorder.rects.contains(form.rect()), 10000);
+        recorder.rects.clear();
         for (int i = 0; i < 5; ++i) {
+            const qsizetype before = recorder.rects.size();
             form.LMDScrollText1->advance();
-            QTest::qWait(20);
+            QTRY_VERIFY_WITH_TIMEOUT(recorder.rects.size() > before, 10000); // the step's paint
         }
         form.removeEventFilter(&recorder);
         QVERIFY(!recorder.rects.isEmpty());

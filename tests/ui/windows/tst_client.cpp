@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QScopeGuard>
@@ -197,8 +198,9 @@ private slots:
 
     void closingTheTickerWindowDuringADownloadActsAsExit() {
         QFile::remove(quarvel::content::infoFilePath());
+        // The server holds the rest of the body until the test has looked.
         ScriptedServer server({{"HTTP/1.0 200 OK\r\n\r\n[Main]\r\nContent1=Arrived\r\n",
-                                Reply::End::Close, 19, 600}});
+                                Reply::End::Close, 19, Reply::kUntilReleased}});
         quarvel::StartupHooks hooks;
         hooks.dependencies = {.infoUrl = server.url(), .isConnected = [](const QUrl&) {
                                   return quarvel::Reach{true, {}};
@@ -206,15 +208,30 @@ private slots:
         QStringList seen;
         QTimer::singleShot(0, [&] {
             TTickerForm* strip = TickerForm;
-            QTimer::singleShot(100, [&, strip] {
-                strip->close(); // as the window manager's close does
-                const int step = strip->LMDScrollText1->step();
-                QTimer::singleShot(300, [&, strip, step] {
-                    seen << QString("still shown: %1").arg(strip->isVisible() ? "yes" : "no");
-                    seen << QString("still scrolling: %1")
-                                .arg(strip->LMDScrollText1->step() > step ? "yes" : "no");
-                });
+            // Once the download is under way (the server holds the rest of the body), the
+            // window is closed; once the line has taken a step since, or ten seconds have
+            // passed, what is left is looked at, and the server sends the rest.
+            int step = -1;
+            QElapsedTimer sinceClosed;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (step < 0) {
+                    if (server.held() == 0)
+                        return;
+                    strip->close(); // as the window manager's close does
+                    step = strip->LMDScrollText1->step();
+                    sinceClosed.start();
+                    return;
+                }
+                const bool stepped = strip->LMDScrollText1->step() > step;
+                if (!stepped && sinceClosed.elapsed() < 10000)
+                    return;
+                seen << QString("still shown: %1").arg(strip->isVisible() ? "yes" : "no");
+                seen << QString("still scrolling: %1").arg(stepped ? "yes" : "no");
+                watch.stop();
+                server.release();
             });
+            watch.start(10);
             strip->LMDScrollText1->setScroll(true);
             strip->Checkfornewinfo1Click(nullptr);
             seen << "check done: " + strip->content1->caption();

@@ -6,6 +6,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include <sys/mount.h>
 
@@ -193,7 +196,20 @@ private slots:
         ticker.start(QStringLiteral(QUARVEL_E2E_BIN), {});
         QVERIFY(ticker.waitForStarted());
         QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 10000);
-        QTest::qWait(300); // part of the body has arrived
+        // Part of the body has arrived: it differs from the file, so the ticker has a new file
+        // open beside it (with no name until it takes the old one's place).
+        const auto holdsANewFile = [&] {
+            std::error_code error;
+            const std::filesystem::path fds = "/proc/" + std::to_string(ticker.processId()) + "/fd";
+            for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+                const QString target = QString::fromStdString(
+                    std::filesystem::read_symlink(fd.path(), error).string());
+                if (target.startsWith(data + "/Quarvel/") && target != info)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(holdsANewFile(), 10000);
         ::kill(static_cast<pid_t>(ticker.processId()), SIGKILL);
         QVERIFY(ticker.waitForFinished());
         QCOMPARE(testing::readFile(info), kPrevious);

@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -163,15 +164,19 @@ private slots:
         testing::TickerFixture ticker;
         TTickerForm& form = ticker.form();
         form.show();
+        // Whenever the menu opens, it is noted and closed again (from inside its own loop).
         bool opened = false;
-        QTimer::singleShot(50, [&] {
-            opened = QApplication::activePopupWidget() != nullptr;
-            if (auto* popup = QApplication::activePopupWidget())
-                popup->close();
+        QObject::connect(form.PopupMenu1, &QMenu::aboutToShow, form.PopupMenu1, [&] {
+            opened = true;
+            QTimer::singleShot(0, form.PopupMenu1, &QMenu::close);
         });
         click(form, QPoint(10, 10), Qt::RightButton);
         click(form, QPoint(150, 10), Qt::RightButton);
-        QTest::qWait(100);
+        // What the clicks set going at once (calls posted, timers of no delay) has run once
+        // a timer of no delay started after them has fired.
+        bool settled = false;
+        QTimer::singleShot(0, [&] { settled = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(settled, 10000);
         QVERIFY(!opened);
         for (QAction* action : form.PopupMenu1->actions()) {
             QVERIFY(action->isEnabled());

@@ -77,7 +77,13 @@ private slots:
         const int ticksBefore = ticks;
         QTest::qWait(seconds * 1000);
         form.DownloadingTimer->stop();
-        QTest::qWait(2500); // the last check ends
+        // The last check ends: the ticks on their way have been handled (a call posted after
+        // them has been made, and the test is back from whatever they waited in), and the
+        // server has seen every connection closed.
+        bool handled = false;
+        QMetaObject::invokeMethod(
+            &form, [&] { handled = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(handled && server.openConnections() == 0, 30000);
         const int fdsAfter = openFileDescriptors();
         const qint64 rssAfter = statusKb("VmRSS");
 

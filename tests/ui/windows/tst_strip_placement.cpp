@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "StripMouse.h"
@@ -124,7 +125,8 @@ private slots:
             QCOMPARE(form.height(), height); // in the view it was in
             QVERIFY(form.docked());
         } else {
-            QTest::qWait(600);
+            // Its look at its new place (a moment after it stops) tells it is no longer docked.
+            QTRY_VERIFY_WITH_TIMEOUT(!form.docked(), 10000);
             QCOMPARE(form.pos(), at);
             QVERIFY(!form.docked());
         }
@@ -143,7 +145,13 @@ private slots:
                               QPointF(pressed + by), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(&form, &event);
         }
-        QTest::qWait(600);
+        // The strip looks at its place 250 ms after it stops, and looks again later while the
+        // button is held; that look leaves nothing to see. Timers fire in the order they come
+        // due, so once one of the test's own, due well after that look, has fired, the look
+        // is over.
+        bool looked = false;
+        QTimer::singleShot(400, Qt::PreciseTimer, [&] { looked = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(looked, 10000);
         QCOMPARE(form.pos(), corner + QPoint(0, 400)); // not while the button is held
         release(form, pressed + QPoint(0, 400) - form.pos());
         QTRY_COMPARE(form.pos(), corner);
