@@ -107,10 +107,11 @@ said_count() { spoken | wc -l; }
 # (which the strip, its menu and Orca do nothing with, and no test presses otherwise), so
 # once Orca has handled that key it has heard them all. It has said what it will of them
 # once none waits in its queue and none is being handled (each handling stands between a
-# "vvvvv" and a "^^^^^" line of its debug file).
+# "vvvvv" and a "^^^^^" line of its debug file). Orca 43 names the key "(Control_R)" there,
+# Orca 48 "'Control_R'".
 markers_handled() {
     awk '/^KEYBOARD_EVENT:/ { release = /RELEASED/; marker = 0 }
-        release && /keyval_name=\(Control_R\)/ { marker = 1 }
+        release && /keyval_name=[(\047]Control_R[)\047]/ { marker = 1 }
         marker && /^\^\^\^\^\^ PROCESS ATSPI_KEY_RELEASED_EVENT/ { handled++; marker = 0 }
         END { print handled + 0 }' "$heard"
 }
@@ -124,7 +125,11 @@ orca_caught_up() {
     /usr/bin/python3 "$(dirname "$0")/a11y.py" window >/dev/null
     markers_before=$(markers_handled)
     xdotool key Control_R
-    wait_for marker_handled && wait_for orca_idle
+    if ! wait_for marker_handled; then
+        echo "# Orca did not handle the marker key (Control_R) within 10 s" >&2
+        return 1
+    fi
+    wait_for orca_idle || { echo "# Orca was still busy 10 s after the marker key" >&2; return 1; }
 }
 # after COMMAND...: runs COMMAND and prints what Orca says then, one utterance a line, once it
 # has caught up (nothing, when there is nothing to say).
@@ -187,6 +192,13 @@ arrived() {
         "$(said_since "$2" "Menu $button_word" && echo yes || echo "no, it said: $(spoken_since "$2")")"
     echo "# Orca said: $(spoken_since "$2")"
     check "$1, the window is never given the focus" "0" "$(frame_focused)"
+}
+# locus: the object Orca last moved its locus of focus to (where the keyboard is, for it), by
+# its role and name: "menu item | Full View" (Orca 43 writes "[menu item | Full View]" in its
+# debug file, Orca 48 "[menu item: 'Full View']").
+locus() {
+    sed -n -E 's/^.*(FOCUS MANAGER: Changing locus of focus from|ORCA: Changing locusOfFocus from) .* to \[(.*)\] ?\. Notify.*$/\2/p' \
+        "$heard" | tail -n 1 | sed -E "s/^([^:|]*[^ :|]) *(: '(.*)'| \| (.*))$/\1 | \3\4/"
 }
 # said_more_after MARK TEXT: whether Orca, having said TEXT after MARK, has said more after it,
 # once it has caught up.
@@ -282,13 +294,24 @@ else
     # not heard leaving it for the window.
     check "Orca says nothing after the menu's first item" "no" \
         "$(said_more_after "$opened" 'Full View' && echo "yes: $(spoken_since "$opened")" || echo no)"
-    said=$(press KP_Enter | paste -sd' ')
-    check "Orca's where am I with the menu open names its item" "yes" \
-        "$(grep -q -F 'Full View' <<<"$said" && ! grep -q -F 'frame' <<<"$said" && echo yes ||
-            echo "no, it said: $said")"
     mark=$(said_count)
-    xdotool key Return
-    wait_for menu_closed
+    focus_before=$(locus)
+    said=$(press KP_Enter | paste -sd' ')
+    if menu_open; then
+        check "Orca's where am I with the menu open names its item" "yes" \
+            "$(grep -q -F 'Full View' <<<"$said" && ! grep -q -F 'frame' <<<"$said" && echo yes ||
+                echo "no, it said: $said")"
+        mark=$(said_count)
+        xdotool key Return
+        wait_for menu_closed
+    else
+        # Orca 48 hears the keyboard beside the menu's grab instead of before it: the menu
+        # takes KP_Enter as Enter on its item, and where am I runs once the menu has closed.
+        # What it would name is what Orca held as having the keyboard when the key came.
+        echo "# the menu took KP_Enter for its item; Orca then said: $said"
+        check "with the menu open, Orca has the keyboard on its item" "menu item | Full View" \
+            "$focus_before"
+    fi
     arrived "back from the menu's Full View" "$mark"
 fi
 check "the full view opens" "808 182 216 586" "$(settle "808 182 216 586")"
@@ -415,7 +438,9 @@ wait_for back
 check "Escape gives the focus back to the window that had it" "$other" "$(xdotool getwindowfocus 2>/dev/null)"
 
 if [ "$failed" -ne 0 ]; then
-    kept="${TMPDIR:-/tmp}/quarvel-orca.debug"
+    # Kept in the folder the test was started in (the build's): this run's /tmp is its own
+    # and goes with it.
+    kept="$PWD/quarvel-orca.debug"
     cp "$heard" "$kept" &&
         echo "# Orca's debug file, with every event it heard and all it spoke, is kept in $kept"
 fi
