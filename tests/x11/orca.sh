@@ -247,6 +247,8 @@ wait_for headline_shown || bail "the strip's headline did not come"
 
 # --- reached with the window switcher ---------------------------------------------------------------
 check "starting the ticker leaves the focus where it was" "$other" "$(xdotool getwindowfocus 2>/dev/null)"
+wait_for strip_takes_input || bail "the strip never said it takes keyboard input (WM_HINTS)"
+caught_up
 mark=$(said_count)
 xdotool key alt+Tab
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$strip" ]; }
