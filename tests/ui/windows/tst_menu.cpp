@@ -140,9 +140,9 @@ private slots:
                 QAccessibleInterface* items = QAccessible::queryAccessibleInterface(menu);
                 for (int i = 0; i < items->childCount(); ++i)
                     read.append(items->child(i)->text(QAccessible::Name));
-                click(*menu, menu->actionGeometry(form.FullView1).center());
+                pointerClick(*menu, menu->actionGeometry(form.FullView1).center());
             });
-            click(form, QPoint(10, 10)); // the menu button
+            pointerClick(form, QPoint(10, 10)); // the menu button
         };
         QStringList heard = captions;
         heard.replace(heard.indexOf(QStringLiteral("-")), QString()); // the line has no name
