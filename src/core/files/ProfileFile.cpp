@@ -204,13 +204,13 @@ void ProfileFile::parse(const QByteArray& bytes) {
             current = -1;
             if (!m_sections.contains(name)) {
                 current = m_entryCounts.size();
-                m_sections.insert(std::move(name), current);
+                m_sections.emplace(std::move(name), current);
                 m_entryCounts.append(0);
             }
         } else if (kind == Line::Kind::Entry && current >= 0) {
             EntryName key{current, lookupName(split.key)};
             if (!m_entries.contains(key)) {
-                m_entries.insert(std::move(key), split.value.toByteArray());
+                m_entries.emplace(std::move(key), split.value.toByteArray());
                 ++m_entryCounts[current];
             }
         }

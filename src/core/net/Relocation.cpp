@@ -76,9 +76,8 @@ QByteArray withoutDotSegments(QByteArrayView in) {
     while (!in.isEmpty()) {
         if (in.startsWith("../")) {
             in = in.sliced(3);
-        } else if (in.startsWith("./")) {
-            in = in.sliced(2);
-        } else if (in.startsWith("/./")) {
+        } else if (in.startsWith("./") || in.startsWith("/./")) {
+            // "./" goes; "/./" becomes "/"
             in = in.sliced(2);
         } else if (in == "/.") {
             in = "/";
