@@ -53,6 +53,8 @@ test_packages=(
     dconf-service dconf-gsettings-backend
     # a disk that takes its time, through FUSE
     libfuse3-dev
+    # the sources' lint (the clang_tidy test): the clang-tidy of the release's clang
+    clang-tidy
 )
 
 [ -n "$tests" ] && packages+=("${test_packages[@]}")

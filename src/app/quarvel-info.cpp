@@ -187,6 +187,7 @@ public:
     }
 
 private:
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure is (iconv_t)-1 (POSIX)
     static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
     iconv_t m_converter = kNone;
 };
@@ -194,15 +195,16 @@ private:
 int show(const QStringList& arguments) {
     if (arguments.size() != 1)
         return usageError(QStringLiteral("'show' takes one FILE."));
-    const QString path = arguments.first();
+    const QString& path = arguments.first();
     quarvel::ProfileFile file(path);
     const QString reason = whyAbsent(file, path);
-    if (!reason.isEmpty()) {
+    // The values as the ticker shows them, in the order it reads them. (The file is read
+    // once: where it is present, it has a document.)
+    const auto document = quarvel::content::readDocument(file);
+    if (!reason.isEmpty() || !document) {
         std::fprintf(stderr, "quarvel-info: %s\n", qPrintable(reason));
         return 1;
     }
-    // The values as the ticker shows them, in the order it reads them.
-    const auto document = quarvel::content::readDocument(file);
     QStringList values{document->scrollingInfo};
     values += QStringList(document->contents.begin(), document->contents.end());
     values += QStringList(document->prices.begin(), document->prices.end());

@@ -166,9 +166,11 @@ QString SingleInstance::keyFor(const QString& platform, const QString& display) 
     QString key = platform;
     if (!name.isEmpty())
         key += u'-' + name;
-    for (QChar& c : key)
-        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'.')
+    for (QChar& c : key) {
+        const bool asciiLetterOrDigit = c.unicode() < 0x80 && c.isLetterOrNumber();
+        if (!asciiLetterOrDigit && c != u'-' && c != u'.')
             c = u'_';
+    }
     return key;
 }
 

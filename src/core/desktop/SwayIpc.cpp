@@ -105,9 +105,10 @@ Reply reply(const QByteArray& bytes, std::uint32_t type) {
 
 bool succeeded(const QByteArray& replyPayload) {
     const QJsonDocument document = QJsonDocument::fromJson(replyPayload);
-    if (!document.isArray() || document.array().isEmpty())
+    const QJsonArray outcomes = document.array();
+    if (!document.isArray() || outcomes.isEmpty())
         return false;
-    for (const QJsonValue& outcome : document.array())
+    for (const auto& outcome : outcomes)
         if (outcome.toObject().value(QLatin1String("success")) != QJsonValue(true))
             return false;
     return true;
@@ -119,10 +120,12 @@ bool holds(const QJsonObject& node, double window, int depth) {
         return true;
     if (depth > 64) // deeper than any layout: a reply that is no layout
         return false;
-    for (const char* children : {"nodes", "floating_nodes"})
-        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray())
+    for (const char* children : {"nodes", "floating_nodes"}) {
+        const QJsonArray nodes = node.value(QLatin1String(children)).toArray();
+        for (const auto& child : nodes)
             if (holds(child.toObject(), window, depth + 1))
                 return true;
+    }
     return false;
 }
 } // namespace

@@ -140,7 +140,7 @@ QStringList available() {
 
 QString text(const char* context, const char* source) {
     if (const QTranslator* translator = state().translator.get()) {
-        const QString translated = translator->translate(context, source);
+        QString translated = translator->translate(context, source);
         if (!translated.isNull())
             return translated;
     }

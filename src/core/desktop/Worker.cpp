@@ -114,7 +114,7 @@ void Worker::post(std::function<void()> job) {
     const auto guarded = [job = std::move(job)] {
         try {
             job();
-        } catch (...) {
+        } catch (...) { // NOLINT(bugprone-empty-catch): dropped, as post() promises
         }
     };
     if (!worker || std::this_thread::get_id() == worker->m_thread.get_id())

@@ -52,6 +52,7 @@ public:
         } else {
             std::optional<Result> result;
             run([&] { result.emplace(job()); });
+            // NOLINTNEXTLINE(bugprone-unchecked-optional-access): run() ends once job() set it
             return std::move(*result);
         }
     }

@@ -150,9 +150,9 @@ ProfileFile::State readLocked(const QString& path, QByteArray& bytes, QString& e
 
 ProfileFile::ProfileFile(QString path) : m_path(std::move(path)) {}
 
-QList<QByteArray> ProfileFile::lines(const QByteArray& raw) {
+QList<QByteArray> ProfileFile::lines(const QByteArray& bytes) {
     QList<QByteArray> result;
-    eachLine(readerText(raw),
+    eachLine(readerText(bytes),
              [&result](QByteArrayView line) { result.append(line.toByteArray()); });
     return result;
 }
@@ -204,13 +204,13 @@ void ProfileFile::parse(const QByteArray& bytes) {
             current = -1;
             if (!m_sections.contains(name)) {
                 current = m_entryCounts.size();
-                m_sections.insert(std::move(name), current);
+                m_sections.emplace(std::move(name), current);
                 m_entryCounts.append(0);
             }
         } else if (kind == Line::Kind::Entry && current >= 0) {
             EntryName key{current, lookupName(split.key)};
             if (!m_entries.contains(key)) {
-                m_entries.insert(std::move(key), split.value.toByteArray());
+                m_entries.emplace(std::move(key), split.value.toByteArray());
                 ++m_entryCounts[current];
             }
         }
@@ -266,8 +266,9 @@ QByteArray ProfileFile::readWhole(const QByteArray& section, const QByteArray& k
     return value ? *value : defaultValue;
 }
 
-std::optional<QByteArray> ProfileFile::withEntry(const QByteArray& bytes, const QByteArray& section,
-                                                 const QByteArray& key, const QByteArray& value) {
+std::optional<QByteArray> ProfileFile::withEntry(const QByteArray& existing,
+                                                 const QByteArray& section, const QByteArray& key,
+                                                 const QByteArray& value) {
     const auto breaksLine = [](const QByteArray& text) {
         return text.contains('\n') || text.contains('\r');
     };
@@ -278,17 +279,18 @@ std::optional<QByteArray> ProfileFile::withEntry(const QByteArray& bytes, const 
         trimmed(key) != QByteArrayView(key))
         return std::nullopt;
 
-    const QByteArray eol = bytes.isEmpty() || bytes.contains("\r\n") || !bytes.contains('\n')
-                               ? QByteArrayLiteral("\r\n")
-                               : QByteArrayLiteral("\n");
+    const QByteArray eol =
+        existing.isEmpty() || existing.contains("\r\n") || !existing.contains('\n')
+            ? QByteArrayLiteral("\r\n")
+            : QByteArrayLiteral("\n");
     const QByteArray entry = key + '=' + value;
 
     // Lines with their ends, so that every untouched line goes back as it was.
     QList<QByteArray> raw;
-    for (qsizetype start = 0; start < bytes.size();) {
-        const qsizetype newline = bytes.indexOf('\n', start);
-        const qsizetype end = newline < 0 ? bytes.size() : newline + 1;
-        raw.append(bytes.mid(start, end - start));
+    for (qsizetype start = 0; start < existing.size();) {
+        const qsizetype newline = existing.indexOf('\n', start);
+        const qsizetype end = newline < 0 ? existing.size() : newline + 1;
+        raw.append(existing.mid(start, end - start));
         start = end;
     }
     auto content = [](const QByteArray& line, bool first) {

@@ -96,7 +96,7 @@ bool routed(const std::optional<QHostAddress>& address, const QString& ipv4Route
             bool holds = true;
             for (uint bit = 0; bit < length && holds; ++bit) {
                 const int mask = 0x80 >> (bit % 8);
-                holds = (destination[bit / 8] & mask) == (wanted[bit / 8] & mask);
+                holds = (destination[bit / 8] & mask) == (wanted.c[bit / 8] & mask);
             }
             if (holds && (address || length == 0))
                 return true;
@@ -245,7 +245,7 @@ QList<http::ProxyHint> knownDesktopHints(const QUrl& url,
 }
 
 Reach ConnectivityWatch::now(const QUrl& infoUrl) {
-    constexpr qint64 kKeptMs = 60 * 1000;
+    constexpr qint64 kKeptMs = qint64{60} * 1000;
     const auto lookup = [this](const QString& host) -> std::optional<QList<QHostAddress>> {
         const auto known = m_known.constFind(host);
         const bool fresh = known != m_known.cend() &&

@@ -96,7 +96,7 @@ QStringList libproxyWays(const Libproxy& px, const QUrl& url) {
     } else {
         for (char** way = proxies; *way; ++way)
             std::free(*way);
-        std::free(proxies);
+        std::free(static_cast<void*>(proxies));
     }
     return ways;
 }

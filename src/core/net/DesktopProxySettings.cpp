@@ -58,7 +58,7 @@ struct Gio {
 
     QString string(void* settings, const char* key) const {
         char* value = getString(settings, key);
-        const QString text = QString::fromUtf8(value);
+        QString text = QString::fromUtf8(value);
         free(value);
         return text;
     }

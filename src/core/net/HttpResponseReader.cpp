@@ -53,12 +53,12 @@ qsizetype ResponseReader::feed(QByteArrayView data) {
         m_line.clear();
         if (text.endsWith('\r'))
             text.chop(1);
-        line(std::move(text));
+        line(text);
     }
     return taken;
 }
 
-void ResponseReader::line(QByteArray text) {
+void ResponseReader::line(const QByteArray& text) {
     if (!m_statusSeen) {
         m_statusSeen = true;
         if (!text.startsWith("HTTP/1.0") && !text.startsWith("HTTP/1.1"))

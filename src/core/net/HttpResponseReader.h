@@ -63,7 +63,7 @@ public:
     static bool bodiless(int status) { return status == 204 || status == 304; }
 
 private:
-    void line(QByteArray text);
+    void line(const QByteArray& text);
     void fail(const QString& why);
     void headerEnded();
 

@@ -149,13 +149,17 @@ bool noProxyMatches(const QString& noProxy, const QString& host, int port) {
                 name = entry.sliced(1, close - 1);
                 const QStringView rest = entry.sliced(close + 1);
                 if (!rest.isEmpty()) {
-                    if (!rest.startsWith(u':') || !(only = portNumber(rest.sliced(1))))
+                    if (!rest.startsWith(u':'))
+                        continue;
+                    only = portNumber(rest.sliced(1));
+                    if (!only)
                         continue;
                 }
             } else if (entry.count(u':') == 1 && !entry.contains(u'/')) {
                 const qsizetype colon = entry.indexOf(u':');
                 name = entry.first(colon);
-                if (!(only = portNumber(entry.sliced(colon + 1))))
+                only = portNumber(entry.sliced(colon + 1));
+                if (!only)
                     continue;
             }
             if (only && *only != port)

@@ -75,12 +75,12 @@ Proxy systemProxyFor(const QUrl& url, int waitMs = 10000);
 // asked last), or nothing: what the desktop's settings named for the last check, known
 // without asking them again. Safe from any thread.
 std::optional<Proxy> rememberedDesktopRoute(const QUrl& url);
-// The route that the desktop's ways for one address give, written as libproxy writes them
-// ("http://host:port", "socks5://host:port", "direct://"): the first way, with the ways
-// after it in `next`. A "direct://" is a way of its own (named "listed in the desktop's proxy
+// The route that the desktop's ways for one address (`offered`) give, written as libproxy
+// writes them ("http://host:port", "socks5://host:port", "direct://"): the first way, with the
+// ways after it in `next`. A "direct://" is a way of its own (named "listed in the desktop's proxy
 // settings" when there are others); a proxy of another kind than http, SOCKS say, a way that
 // cannot be used; no way at all is direct.
-Proxy systemRoute(const QStringList& ways);
+Proxy systemRoute(const QStringList& offered);
 
 // `text` with the password of every "scheme://user:password@" in it masked, so that an
 // address read from the environment can be shown.

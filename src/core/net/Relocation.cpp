@@ -76,9 +76,8 @@ QByteArray withoutDotSegments(QByteArrayView in) {
     while (!in.isEmpty()) {
         if (in.startsWith("../")) {
             in = in.sliced(3);
-        } else if (in.startsWith("./")) {
-            in = in.sliced(2);
-        } else if (in.startsWith("/./")) {
+        } else if (in.startsWith("./") || in.startsWith("/./")) {
+            // "./" goes; "/./" becomes "/"
             in = in.sliced(2);
         } else if (in == "/.") {
             in = "/";
@@ -125,10 +124,11 @@ QByteArrayView schemeOf(QByteArrayView value) {
         return {};
     const QByteArrayView name = value.first(colon);
     auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     if (!isLetter(name[0]))
         return {};
     for (const char c : name)
-        if (!isLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+        if (!isLetter(c) && !isDigit(c) && c != '+' && c != '-' && c != '.')
             return {};
     return name;
 }

@@ -27,7 +27,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectReference& 
     argument.beginStructure();
     argument >> reference.service >> reference.path;
     argument.endStructure();
-    return argument;
+    return argument; // NOLINT(bugprone-return-const-ref-from-parameter): QtDBus's own signature
 }
 
 } // namespace

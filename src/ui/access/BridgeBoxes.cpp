@@ -80,8 +80,8 @@ std::optional<bool>& known() {
 } // namespace
 
 bool boxesInDisplayPixels(QWindow* window) {
-    if (known())
-        return *known();
+    if (const std::optional<bool>& answer = known())
+        return *answer;
     const QScreen* screen = window ? window->screen() : nullptr;
     if (!screen || window->devicePixelRatio() == 1.0)
         return true; // the two are one here: nothing to learn

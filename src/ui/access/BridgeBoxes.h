@@ -30,6 +30,6 @@ bool boxesInDisplayPixels(QWindow* window);
 // accessibility bus, where the bridge is this program's object and answers in place. A test puts a
 // stand-in here (an empty one puts the bridge back); either way the answer known is forgotten.
 using BridgeBoxQuestion = std::function<std::optional<QRect>(QAccessibleInterface* probe)>;
-void askBridgeWith(BridgeBoxQuestion question);
+void askBridgeWith(BridgeBoxQuestion asked);
 
 } // namespace quarvel

@@ -32,7 +32,7 @@ const QPixmap& TImage::pictureFor(qreal devicePixelRatio) {
         // that cannot be made would leave.
         try {
             m_doubled = QPixmap::fromImage(std::exchange(m_makeDoubled, nullptr)());
-        } catch (const std::exception&) {
+        } catch (const std::exception&) { // NOLINT(bugprone-empty-catch): the picture is scaled
         }
     }
     return m_doubled.isNull() ? m_picture : m_doubled;

@@ -111,7 +111,7 @@ private:
     void drawFrame(QPainter& painter, QPoint origin, int step);
     void drawLine(QPainter& painter, QPoint origin, const Line& line, int step,
                   bool fromPicture) const;
-    void drawSlice(QPainter& painter, QPoint origin, const Line& line, QPoint at) const;
+    void drawSlice(QPainter& painter, QPoint origin, const Line& line, QPoint run) const;
     void drawSegments(QPainter& painter, const Line& line, int x, int top) const;
 
     FontSpec m_font;

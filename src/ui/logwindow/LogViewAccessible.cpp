@@ -148,7 +148,7 @@ private:
         const qsizetype last = std::min(lines.size(), line + 2);
         const int base = clampedInt(lines.offsetOf(first));
         const TextPiece piece(lines.text(first, last - first));
-        const QString found = (piece.*around)(offset - base, type, start, end);
+        QString found = (piece.*around)(offset - base, type, start, end);
         if (*start >= 0)
             *start += base;
         if (*end >= 0)

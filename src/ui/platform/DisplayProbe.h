@@ -12,7 +12,7 @@ namespace quarvel {
 class X11DisplayProbe {
 public:
     X11DisplayProbe() = default;
-    ~X11DisplayProbe();
+    ~X11DisplayProbe(); // NOLINT(performance-trivially-destructible): the X11 half disconnects
     X11DisplayProbe(const X11DisplayProbe&) = delete;
     X11DisplayProbe& operator=(const X11DisplayProbe&) = delete;
 
@@ -21,7 +21,7 @@ public:
     bool opens(const std::string& name);
 
 private:
-    xcb_connection_t* m_connection = nullptr;
+    [[maybe_unused]] xcb_connection_t* m_connection = nullptr; // the X11 half's only
 };
 
 } // namespace quarvel

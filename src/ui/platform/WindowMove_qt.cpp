@@ -13,10 +13,12 @@ bool pointerButtonHeld() {
     return QGuiApplication::mouseButtons() != Qt::NoButton;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the X11 half keeps the callback
 bool placeThroughCompositor(QWindow*, const QPoint&, QObject*, std::function<void(bool)>) {
     return false;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the X11 half keeps the callback
 void redrawOnceMapped(QWindow*, QObject*, std::function<void()>) {}
 
 } // namespace quarvel

@@ -8,6 +8,7 @@ void keepOnAllDesktops(QWindow*) {}
 
 // No window manager to wait for that the program could ask: the window takes what it is
 // given from the start.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the X11 half keeps the callback
 void refuseKeyboardUntilShown(QWindow* window, QObject* context, std::function<void()> shown) {
     if (window && context)
         shown();
@@ -24,6 +25,7 @@ std::optional<WorkAreas> workAreasInDisplayPixels() {
 }
 
 // Changes reach Qt's screens, which the caller follows already.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the X11 half keeps the callback
 void watchWorkAreas(QObject*, std::function<void()>) {}
 
 } // namespace quarvel

@@ -31,7 +31,7 @@ public:
 private:
     // One window and the global name it is known by while it lives.
     template <typename Window> struct Owned {
-        Owned(Window*& global, std::unique_ptr<Window> made);
+        Owned(Window*& name, std::unique_ptr<Window> made);
         ~Owned();
         Window*& global;
         std::unique_ptr<Window> window;
