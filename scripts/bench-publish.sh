@@ -26,7 +26,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --levels) levels=$2; shift 2 ;;
-    -h | --help) sed -n '2,/^set -euo/{/^set/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,/^set -euo/{/^set/d;/^# SPDX-/d;/^$/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     *) echo "bench-publish.sh: unknown argument '$1'" >&2; exit 2 ;;
     esac
 done
