@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # What one core of a real web server does with the requests of many tickers. Every ticker
 # asks for the whole info file every 30 seconds, over HTTP/1.0 (a new connection each
 # time), with "Pragma: no-cache" and no conditional request. This script serves

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks Quarvel's Debian package on this machine, from building it to removing it:
 #   1. lintian finds no error in it (its warnings and notes are printed);
 #   2. apt-get installs it, with its dependencies;
