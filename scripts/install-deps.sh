@@ -56,6 +56,9 @@ test_packages=(
     dconf-service dconf-gsettings-backend
     # a disk that takes its time, through FUSE
     libfuse3-dev
+    # every file's copyright and licence (reuse lint), in a git checkout: git names the files
+    # of the tree
+    reuse git
 )
 
 [ -n "$tests" ] && packages+=("${test_packages[@]}")
