@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Instructions per scroll step of two ticker programs, run side by side under callgrind on
 # one virtual desktop (Xvfb with openbox), so that both see the same machine: the sample
 # info file on disk, the minimum view, counted over 30.1 s (one and a half passes) after

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* Start to first paint: starts a program and reports how long it took until anything on
  * the screen inside a box changed, in milliseconds, polling the screen every millisecond.
  *   firstpaint X Y W H TIMEOUT_SECONDS -- PROGRAM [ARGUMENT...]

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The yardstick for the ticker's running costs: the least a Qt 6 program can do to show the
 // same thing as the ticker's minimum view. A frameless stay-on-top 216 x 40 window, a
 // gradient picture, one line of text with a bold segment scrolling from right to left, and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the log costs as it grows: the memory each line holds and the time to show the Log
 // window, with the real window and the real AddLogLine, on Qt's offscreen platform unless
 // another one is given.

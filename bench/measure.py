@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """What a program costs: CPU, memory, start to first paint, instructions per scroll step;
 and the ticker's own micro-benchmarks and step timing."""
 

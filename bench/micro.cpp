@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Micro-benchmarks of the work the ticker repeats: composing one step of the scrolling line,
 // refreshing the display from an info file of maximal values, reading and writing a profile
 // file of many keys, and appending a line to a long log. Run on Qt's offscreen platform.

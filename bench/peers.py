@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The programs measured, how each is started and configured, and the files they are served.
 
 Every program shows the same line in a strip of the same size at the same place: the bottom

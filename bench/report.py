@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """docs/performance.md and the ratios printed at the end."""
 
 import os
@@ -6,6 +9,14 @@ import statistics
 import subprocess
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# The page's copyright and licence lines, as every file of the tree has them (reuse lint
+# checks it). The tags are split so that reuse does not read these lines as this file's own,
+# with the rest of the line as their value.
+LICENCE_LINES = ("<!--\n"
+                 "SPDX-" "FileCopyrightText: 2026 The Quarvel developers\n"
+                 "SPDX-" "License-Identifier: GPL-3.0-or-later\n"
+                 "-->\n")
 
 
 def stats(values):
@@ -81,9 +92,18 @@ def ratios_text(results, steps, passes):
     return "\n".join(lines)
 
 
+def without_licence_lines(text):
+    """TEXT without the comment of copyright and licence lines it starts with."""
+    if text.startswith("<!--"):
+        end = text.find("-->")
+        if end != -1 and "SPDX-" in text[:end]:
+            return text[end + len("-->"):].lstrip("\n")
+    return text
+
+
 def write_report(args, targets, results, steps, micro_rows, passes, started, width, shift):
     """The whole of docs/performance.md, findings included."""
-    out = []
+    out = [LICENCE_LINES]
     out.append("# Performance: the ticker beside the floor, two desktop tickers and a browser\n")
     out.append(f"Measured {started:%Y-%m-%d %H:%M} UTC on {machine_description()}.\n")
     out.append(f"Command: `{args.command}` (this run: `bench/run.py --window {args.window:g} "
@@ -147,5 +167,6 @@ def write_report(args, targets, results, steps, micro_rows, passes, started, wid
     notes = os.path.join(ROOT, "bench", "findings.md")
     if os.path.exists(notes):
         with open(notes) as f:
-            out.append(f.read())
+            # The page has the lines already.
+            out.append(without_licence_lines(f.read()))
     return "\n".join(out) + "\n"

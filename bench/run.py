@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Measures what the ticker costs beside the floor program, two desktop tickers and a browser.
 
 On a virtual desktop of its own (Xvfb with openbox), it runs each program in turn, in an

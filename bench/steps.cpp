@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How steady the scrolling line is: the time a pass of the line takes (201 steps of 100 ms,
 // 20.1 s), measured from the frame that draws step 1 to the next frame that draws step 1,
 // while the ticker is idle and while a check waits for a slow server. Runs the real ticker

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The autostart entry for an arbitrary executable path: either the path is refused with a
 // reason, or the entry is one the Desktop Entry rules accept and both its Exec value,
 // unquoted by those rules, and its TryExec string are exactly that path. The entry is read back

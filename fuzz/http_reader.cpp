@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The HTTP response reader and the chunked body's decoder on arbitrary bytes, whole and
 // split into arbitrary reads: they must not crash, and how the bytes arrive must not change
 // what they make of them.

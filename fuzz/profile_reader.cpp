@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The profile-file reader on arbitrary file contents: it must not crash, every value must
 // respect the 2047-byte cut, and presence must agree with what can be read.
 #include <QByteArray>

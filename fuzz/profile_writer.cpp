@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The profile-file writer on an arbitrary existing file and an arbitrary key and value:
 // it must not crash, and what it writes must read back as the reader reads that entry.
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The proxy rules on arbitrary variables and addresses. A proxy address that holds a user
 // or password never shows them: not in the route as displayed, not in the reason a proxy
 // cannot be used. A no_proxy list decides without crashing, "*" in it sends every host

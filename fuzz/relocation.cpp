@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The relocation step on an arbitrary current address and an arbitrary Location value: it
 // refuses with a reason, or the request it leads to is well formed (a request line of one
 // line, no control bytes, no blank inside the target, a target that starts with "/"), goes

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Debian package, made by CPack's DEB generator (scripts/package.sh runs it with a
 # Release build installed under /usr).
 set(CPACK_GENERATOR DEB)

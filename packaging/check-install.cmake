@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the build into a folder of its own and compares what lands there with the list
 # of what a package must hold: the two programs and their data, and nothing else (no test
 # program, no tool, no benchmark). Run by CTest:

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # What one core of a real web server does with the requests of many tickers. Every ticker
 # asks for the whole info file every 30 seconds, over HTTP/1.0 (a new connection each
 # time), with "Pragma: no-cache" and no conditional request. This script serves
@@ -26,7 +29,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --levels) levels=$2; shift 2 ;;
-    -h | --help) sed -n '2,/^set -euo/{/^set/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,/^set -euo/{/^set/d;/^# SPDX-/d;/^$/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     *) echo "bench-publish.sh: unknown argument '$1'" >&2; exit 2 ;;
     esac
 done

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Measures what the ticker costs beside a floor program (the least a Qt 6 program can do
 # for the same strip), Tickr, Conky and, where Debian's Chromium is installed, a browser
 # page with a CSS marquee, on a virtual desktop of its own. Takes about 35 minutes with the

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Another desktop session on the same machine, as busy as it gets, for trying the test suite
 # beside it: every few seconds it starts a session bus daemon, an X server, a process named
 # orca and, where a build is named, that build's end-to-end ticker on its X server with a file

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks Quarvel's Debian package on this machine, from building it to removing it:
 #   1. lintian finds no error in it (its warnings and notes are printed);
 #   2. apt-get installs it, with its dependencies;
 #   3. every file is in place: the programs, the menu entry and the metainfo (each valid
-#      for its validator), the icons, the manual pages, the copyright and changelog files;
+#      for its validator), the icons, the manual pages, the copyright file (GPL-3.0-or-later,
+#      machine-readable) and the changelog;
 #      the translations, built into the program, answer --help in German and French;
 #   4. on a virtual desktop (Xvfb with openbox) and with a home folder of its own, the menu
 #      entry is started as a desktop starts it (gio launch): the ticker's strip appears, its
@@ -47,6 +51,22 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+
+# Debian's machine-readable copyright file (DEP-5) that puts every file under GPL-3.0-or-later,
+# "GPL-3.0+" there, and points at Debian's copy of its text.
+copyright_names_gpl3() { # copyright_names_gpl3 FILE
+    head -n 1 "$1" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        { echo "$1 is not in the machine-readable format: its first line is not its Format: field"; return 1; }
+    # One paragraph a record.
+    awk 'BEGIN { RS = ""; FS = "\n" }
+        $1 == "Files: *" { for (i = 2; i <= NF; i++) if ($i == "License: GPL-3.0+") all = 1 }
+        $1 == "License: GPL-3.0+" && index($0, "/usr/share/common-licenses/GPL-3") { text = 1 }
+        END {
+            if (!all) print "no \"Files: *\" paragraph with \"License: GPL-3.0+\""
+            if (!text) print "no \"License: GPL-3.0+\" paragraph that points at /usr/share/common-licenses/GPL-3"
+            exit !(all && text)
+        }' "$1"
+}
 
 failures=0
 pass() { echo "  ok: $*"; }
@@ -94,7 +114,7 @@ check "menu entry valid (desktop-file-validate)" desktop-file-validate /usr/shar
 check "metainfo valid (appstreamcli validate --no-net)" appstreamcli validate --no-net /usr/share/metainfo/$id.metainfo.xml
 check "icons in the hicolor theme" sh -c "ls /usr/share/icons/hicolor/*/apps/$id.* | grep -q 48x48"
 check "manual pages quarvel(1), quarvel-info(1)" sh -c 'man -w quarvel && man -w quarvel-info'
-check "copyright says no licence has been chosen" grep -q "No licence has been chosen" /usr/share/doc/quarvel/copyright
+check "copyright names GPL-3.0-or-later, machine-readable" copyright_names_gpl3 /usr/share/doc/quarvel/copyright
 check "changelog.Debian.gz" sh -c 'gzip -dc /usr/share/doc/quarvel/changelog.Debian.gz | grep -q "^quarvel ("'
 check "the translations are in the program: --help in German and French" sh -c \
     'env -u LC_ALL -u LC_MESSAGES LANGUAGE=de LANG=de_DE.UTF-8 /usr/bin/quarvel --help | grep -q "^Aufruf: quarvel" &&

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Sourced by the scripts that run a ticker away from the user's own desktop: a virtual
 # desktop and a file server on the loopback interface. Every process a function starts is
 # appended to the caller's `pids` array, for the caller to stop when it ends. On failure a

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A longer fuzzing run than the test command's: each libFuzzer target fuzzed for SECONDS
 # (default 600), one after another, after a run over its kept regressions. It uses the fuzz
 # build of scripts/test.sh (build-fuzz, the same configuration; only the length differs,

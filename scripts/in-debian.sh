@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs COMMAND (by default an interactive bash) inside a root of another Debian release, to
 # build and test Quarvel there as on this machine: in the folder you are in (the checkout's
 # top folder when you are outside it), with the checkout at the same absolute path inside, so

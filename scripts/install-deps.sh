@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs from Debian's packages what Quarvel needs to build and run; with --tests, also
 # everything the whole test suite uses (the desktops, the screen reader, the proxies), so
 # that no test installs anything while others run; given package names, just those. It
@@ -55,6 +58,9 @@ test_packages=(
     libfuse3-dev
     # the sources' lint (the clang_tidy test): the clang-tidy of the release's clang
     clang-tidy
+    # every file's copyright and licence (reuse lint), in a git checkout: git names the files
+    # of the tree
+    reuse git
 )
 
 [ -n "$tests" ] && packages+=("${test_packages[@]}")

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the Debian package of Quarvel: installs what it needs with apt-get, makes a Release
 # build whose info address is URL (by default the build's own default, QUARVEL_INFO_URL in
 # CMakeLists.txt), installed under /usr, and packs it with CPack's DEB generator: library

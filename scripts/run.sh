@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what is needed, builds Quarvel and runs it with the sample info file
 # (examples/info.txt) served from a local server on 127.0.0.1. Without a display it starts
 # a virtual one (Xvfb with openbox) and saves a screenshot. Ctrl-C stops everything.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A longer soak than the test command's: the soak test of the normal build (build/) run for
 # SECONDS (default 900) of checks every 40 ms, about 22,000 checks in 15 minutes, with its
 # figures at the end. It is run directly, not through ctest, so no test time limit cuts it

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs what is needed, then builds Quarvel and runs every test, four times over:
 #   1. the normal build (warnings as errors): unit, window, hostile-server, crash and soak
 #      tests in-process or on Qt's offscreen platform, the real program on Xvfb;

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs COMMAND in a network namespace of its own, whose only interface is a loopback one
 # that is up. The ticker under test has its info address built in, one port on 127.0.0.1
 # for the whole build, so every test that serves it or starts that ticker runs here: its

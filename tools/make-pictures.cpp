@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Draws the five pictures of the ticker window and writes them as baseline JPEG files, once
 // as they are laid out (Image1.jpg ...) and once with twice the pixels for screens of device
 // pixel ratio 2 (Image1@2x.jpg ...), both from the same drawing; and draws the program's

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Every .cpp file of the source tree through clang-tidy, with the checks of the tree's
 # .clang-tidy, side by side: prints each finding and fails when there is any. The compile
 # commands are the build's (compile_commands.json); a file the build does not compile (the Qt

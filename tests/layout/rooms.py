@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The source tree's rooms keep to their order.
 
 src/app uses src/ui, which uses src/core, never the other way; inside src/core and src/ui

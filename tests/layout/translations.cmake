@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The translation files hold every text of the sources, each translated, and no text the
 # sources no longer have: lupdate is run over the sources into copies of them, which must
 # then have nothing unfinished or vanished. Run by CTest:

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # What the proxy tests share: a scratch folder ($tmp) and processes ($pids) that go with the
 # script, free ports on 127.0.0.1, the info server's name (not "localhost", so that the
 # proxy is really used) in the /etc/hosts of the script's own mount namespace, and

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The connectivity watch on a machine without a default route, whose proxy sits on the local
 # network: two network namespaces of the test's own joined by a veth pair (10.231.0.0/24,
 # addresses that exist only inside them), a scripted proxy in one, quarvel-info check (built

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The desktop's proxy settings in GNOME's "automatic" mode: libproxy (the backend of Qt's
 # system proxy support on Debian) reads them from GSettings, fetches the PAC file from a
 # server on 127.0.0.1 and runs it with its JavaScriptCore runner. Cases: the PAC's list

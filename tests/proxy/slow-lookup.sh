@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Name lookups against a real resolver: glibc's, asking a name server of the test's own on
 # 127.0.0.1:53 in network and mount namespaces of the test's own (resolv.conf names only
 # it, and lets the resolver wait for it up to 30 s a try). The server answers some names at

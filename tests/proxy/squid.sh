@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Debian's squid, with its stock access rules, between quarvel-info (the ticker's own client)
 # and an info server on this machine, named by a host name that is not "localhost" so that
 # the proxy is really used. Cases: http_proxy, HTTP_PROXY, no_proxy naming the server, no

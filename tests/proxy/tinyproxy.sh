@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Debian's tinyproxy with Basic credentials, between quarvel-info (the ticker's own client)
 # and an info server on this machine named by a host name that is not "localhost". It
 # answers some failures in its own way: wrong credentials with 401 (not 407), a server it

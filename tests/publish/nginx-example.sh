@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # examples/nginx-quarvel.conf as a publisher uses it: put into Debian's own nginx set-up the
 # way docs/publishing.md says (Debian's stock nginx.conf reading conf.d/*.conf), with only
 # the lines it marks "set this" (and the port it listens on) changed to this machine's

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The strip as a caching client meets it: a screen reader reads a window once and then keeps
 # what the events tell it, it does not ask again. The real ticker on Xvfb with openbox, over
 # the desktop's accessibility bus on a session bus of its own: a listener reads the strip,

@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 r"""The ticker as a screen reader sees it, over AT-SPI. Run with Debian's own Python, which
 has pyatspi.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The strip as a screen reader meets it: the real ticker on Xvfb with openbox, seen over
 # the desktop's accessibility bus (AT-SPI) on a session bus of its own. Reads the strip's
 # children in both views, presses a link and the menu button through their actions, and

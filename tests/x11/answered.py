@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Round trips on the X display ($DISPLAY) that show that a program has handled everything
 the X server sent it before: an X client handles its events in the order they come, so its
 answer to a later request comes only once it has handled what came earlier.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Log window on a small screen at a high scale: 1280 x 800 at 200 % (640 x 400 of Qt's
 # pixels, less a 30-pixel taskbar), where its 504 x 423 do not fit. Shown from the strip's
 # menu, in the minimum view (docked above the taskbar) and in the full view (which stands

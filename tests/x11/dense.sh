@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The strip on high-density screens, as laptops have them: scales of 2, 1.5 and 1.25, each on
 # Xvfb with openbox and a 30-pixel taskbar at the bottom. Docked, the strip's edges are the
 # work area's to the display pixel, also where the scale makes Qt's pixels fractional; where

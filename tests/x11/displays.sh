@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # What the scripts that change the desktop under a running strip share: a display of their
 # own with or without openbox or with another window manager, RandR's output, and the
 # pointer's gestures on the strip. Source it after lib.sh.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The strip on GNOME Shell's Wayland session, headless, through XWayland: GNOME's top bar
 # takes the top 32 rows of the screen, and the strip stands on the work area's bottom, which
 # is the screen's, in both views; on one monitor and on the primary one of two. GNOME Shell

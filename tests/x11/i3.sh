@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The ticker under i3, a tiling window manager, with its bar (i3bar) along the bottom of a
 # 1280 x 800 screen on Xvfb. i3 sets no work area of its own (no _NET_WORKAREA) and lists no
 # docks; the bar reserves its rows with a strut, and the strip stands on the bar's top edge.

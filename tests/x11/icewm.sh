@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The ticker under IceWM on Xvfb. IceWM gives every new window that takes input the keyboard,
 # whatever user time it asks for: the strip, mapped taking none, leaves the keyboard and the
 # active window where they were and is still reached with Alt+Tab. IceWM's taskbar is no

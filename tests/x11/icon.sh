@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The program's icon as the desktop sees it: the real ticker on Xvfb with openbox, its
 # strip, Settings and Log windows, each of which must carry the monogram in _NET_WM_ICON
 # (EWMH) at the sizes window lists and switchers ask for, pixel for pixel the icon files

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # What the scripts that check the keyboard at the strip's start share: the window the user is
 # in, a record of what becomes the active window and of every state the strip's windows take
 # from the moment they exist, and the window switcher's way to the strip. Source it after

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The ticker under KWin (kwin_x11 with its Breeze frames) on Xvfb, in a D-Bus session of
 # its own, as KWin wants one. KWin frames a new window in steps, and a frame measured too
 # early made the Log window twice its size now and then: so the program is started 20

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The ticker in the user's language: the real program on Xvfb with openbox, started with
 # LANGUAGE=de and LANG=de_DE.UTF-8 (a locale made with localedef in the script's own folder),
 # read over the accessibility bus as a screen reader reads it and grabbed from the screen as a

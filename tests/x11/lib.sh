@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # What the X11 end-to-end scripts share: a scratch folder, results in the plain closing
 # form "N passed, N failed", a session bus and a home of their own, a virtual desktop (Xvfb
 # with openbox), the info server on 127.0.0.1, the ticker started, and ways to find and

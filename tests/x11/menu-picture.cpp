@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Shows a menu of the captions given, made as the ticker makes its menu (a QMenu under the
 // program's own application object, with its fonts, owned by a window in the strip's
 // font), at X Y on the display, and writes what the screen shows of it to FILE, so that a

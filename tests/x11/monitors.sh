@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The strip on two monitors of one X screen (RandR monitors on Xvfb, with openbox), where the
 # window manager's single work area says nothing about each monitor: a stand-in taskbar
 # reserves a strut on one monitor alone, and the strip stands above it when it is on the

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The keyboard at the strip's start under GNOME's window manager on X11: mutter alone
 # (mutter --x11) or GNOME Shell (gnome-shell --x11), each on Xvfb. Mutter takes a new window
 # in (WM_STATE) some milliseconds before it maps it, and gives it the keyboard if it takes

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Started without a session bus (from ssh or a bare X session): libdbus would autolaunch a
 # bus daemon of its own for the ticker through dbus-launch, and that daemon would outlive
 # it. The real ticker on Xvfb with openbox, dbus-launch installed, no bus in the

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # One user on two displays with one home (a local session and a remote one): two real
 # tickers, each on an Xvfb of its own with openbox, started together, check on the same
 # beat. The info server answers each request only after a few seconds, so on every beat

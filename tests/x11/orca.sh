@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The strip as a blind reader hears it: the desktop's screen reader, Orca, on Xvfb with
 # openbox, over the accessibility bus of a session bus of its own, speaking through
 # speech-dispatcher into a silent sound card. The strip is reached with Alt+Tab and read with

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # One ticker per display also when one start has XDG_RUNTIME_DIR and the other not (a login
 # session's start and one from `su -` or ssh): the real ticker on Xvfb with openbox, in a
 # mount namespace of the test's own where /run is a fresh tmpfs holding the user's login

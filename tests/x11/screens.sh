@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The strip while the screen changes under it, on Xvfb with openbox: the resolution drops
 # and comes back (RandR modes), a stand-in taskbar comes and goes, in both views and for a
 # strip dragged elsewhere; then a primary screen that stands right of another one (RandR

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The whole program as a user meets it: the real ticker on Xvfb with openbox, built to
 # fetch its info file from 127.0.0.1:PORT, where this script serves INFO-FILE. The menu
 # button, the menu's commands, the Log window, a link and Exit, driven with xdotool.

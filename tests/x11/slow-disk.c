@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* A folder seen through a disk that takes its time: a FUSE file system that passes every
  * operation on to SOURCE and adds DELAY_MS to each open, create, write, fsync, rename and
  * unlink, as a network home or a disk woken from sleep does. It stays in the foreground

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The strip never stands still while a check waits: the real ticker on Xvfb with openbox,
 # the band of its scrolling line grabbed every 50 ms (still-band) while a check runs, must
 # never hold still for more than a second (a quiet strip holds still for about 0.4 s at

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* The longest time a band of the screen stood still: grabs the box every 50 ms for SECONDS
  * (or until the file STOP exists, once it is given and has appeared), compares each grab
  * with the one before it exactly, and prints the longest stretch without a change, counted

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The real ticker on a real X server (Xvfb) with a real window manager (openbox) and a
 # dock window that reserves a 30 px taskbar, first at the bottom, then at the top (the strip
 # stands on the work area's bottom either way). The

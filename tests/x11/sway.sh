@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The ticker under sway, a tiling Wayland compositor, on its headless back end with
 # XWayland. The strip says in its size hints that its size is fixed, and sway floats such
 # a window by itself: it is not fitted into a tile. With the rules the README gives a sway

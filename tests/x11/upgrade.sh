@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # A package upgrade under a running ticker, as dpkg makes it: the program file is written
 # anew beside the old one and renamed over it, and the running ticker goes on with the old
 # program (and its built-in address). A start from the menu then takes over: the old ticker

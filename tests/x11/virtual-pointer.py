@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """A pointer for a wlroots compositor that has none (a headless back end), held for as long
 as commands come: "move X Y" (absolute, on an output of WIDTH x HEIGHT), "press", "release"
 (the left button), one a line on standard input. Speaks the Wayland wire protocol itself

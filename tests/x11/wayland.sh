@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The ticker on a Wayland desktop: Debian's weston with its headless back end and XWayland.
 # A Wayland client may neither place itself nor stay on top, so the ticker, seeing both
 # WAYLAND_DISPLAY and DISPLAY, asks for X11 and runs through XWayland: its strip is mapped

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # What the scripts that look at the ticker's windows as the window manager sees them share:
 # the Log window's outer box, the Settings window's owner and workspace, and the size hints
 # a window gives. Source it after lib.sh.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The strip among other windows on Xvfb with openbox (four workspaces): it leaves the
 # keyboard focus where it was, stays on every workspace and is put back there when taken
 # off, and docks again when it is placed where its title strip cannot be taken hold of.

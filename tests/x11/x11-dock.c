@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* A stand-in taskbar for the tests: a dock window along the screen's bottom or top edge
  * that reserves its height with struts, or, with "normal", an ordinary window.
  *   x11-dock bottom|top HEIGHT [X WIDTH [EDGE [whole]]]

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /* The window the user types in, for the tests: an ordinary window named TITLE that takes the
  * keyboard when the window manager gives it (ICCCM: input True), as a terminal does, and
  * prints the name of each key pressed in it (its keysym: "l", "s", "Return"), one a line.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The ticker in a real Xfce session (xfce4-session with xfwm4 on Xvfb), whose session manager
 # saves the session at logout and restores it at the next login. The ticker must come back
 # through its autostart entry alone: once per login and docked with autostart on, not at all

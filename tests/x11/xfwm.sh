@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Quarvel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The ticker under xfwm4 with xfce4-panel along the bottom, while the screen turns: 1280 x 800,
 # 800 x 1280 and back (RandR modes on Xvfb, which turns no output itself). Back at 1280 x 800,
 # xfwm4 leaves its work area (_NET_WORKAREA) at the whole screen, and the panel's strut says

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The work areas on X11, worked out as desktops do: the monitors RandR lists, each less the
 // struts (EWMH _NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT) that the managed windows reserve,
 // or the window manager's own: per monitor where it gives them (_GTK_WORKAREAS_Dn), its

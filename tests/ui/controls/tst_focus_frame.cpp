@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The keyboard's focus frame on screens whose pixels Qt scales: by 1.5 and by 2 (run with
 // QT_SCALE_FACTOR, as a desktop at 150 % or 200 % or with Xft.dpi 192 has it) and at 1.
 // What the strip shows is read as painted piece by piece into its window (a grab of the

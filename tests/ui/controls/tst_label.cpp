@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The labels' own rules, on the strip's labels: auto-sized ones follow their text, fixed
 // ones keep their box and cut what does not fit, "&" underlines the letter after it.
 #include <QFontMetrics>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The scrolling line of the title strip: what it draws at each step, where it repaints,
 // and how its steps and its text go on.
 #include <QFontMetrics>

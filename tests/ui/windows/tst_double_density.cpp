@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The strip on a screen of device pixel ratio 2: the pictures come from the set drawn with
 // twice the pixels, and the scrolling line is drawn at the screen's own density.
 #include <QAccessible>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The strip and the keyboard: refused while the window is mapped, taken from then on, and
 // the keys among its controls. What a reader hears of them is tried with assistive
 // technology listening (tst_accessibility) and under real window managers

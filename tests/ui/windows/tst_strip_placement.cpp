@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Quarvel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where the strip stands: docked in the corner, through the view switch, moved by its
 // title strip, docked again once out of reach, its size fixed in each view for the window
 // manager.
