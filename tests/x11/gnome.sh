@@ -63,11 +63,25 @@ x_display() {
 }
 x_display_known() { [ -n "$(x_display)" ]; }
 shell_pid() { pgrep -P "$session" -x gnome-shell; }
-workarea_is() { xprop -root "$1" 2>/dev/null | grep -q "= $2"; } # workarea_is PROPERTY VALUES
+# Each look at the X display is bounded: an XWayland whose compositor hangs takes the
+# connection and never answers.
+workarea_is() { timeout 5 xprop -root "$1" 2>/dev/null | grep -q "= $2"; } # PROPERTY VALUES
+x_answers() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1; }
 
 # GNOME Shell with the virtual monitors given (WIDTHxHEIGHT each, the first the primary),
-# and the display set for X clients as GNOME sets it up.
+# and the display set for X clients as GNOME sets it up. Now and then, on a busy machine, a
+# process GNOME Shell forks while it starts XWayland hangs before it runs anything, and GNOME
+# Shell waits for it for ever: one whose X display does not answer within half a minute is
+# ended and started once more.
 start_gnome() {
+    start_gnome_once "$@" && return 0
+    echo "# GNOME Shell's X display did not answer within 30 s: GNOME Shell started again"
+    kill -KILL "$shell" $(pgrep -P "$shell") 2>/dev/null
+    wait "$session" 2>/dev/null
+    start_gnome_once "$@" || bail "GNOME Shell's X display $DISPLAY did not answer within 30 s:" \
+        "$(tail -n 3 "$here/gnome-shell.log")"
+}
+start_gnome_once() {
     local monitors=()
     for size in "$@"; do monitors+=(--virtual-monitor "$size"); done
     dbus-run-session -- gnome-shell --headless --wayland "${monitors[@]}" \
@@ -84,6 +98,12 @@ start_gnome() {
     XAUTHORITY="$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)"
     export XAUTHORITY
     [ -n "$XAUTHORITY" ] || bail "GNOME Shell left no X authority file in $XDG_RUNTIME_DIR"
+    local until=$((SECONDS + 30))
+    while [ "$SECONDS" -lt "$until" ]; do
+        x_answers && return 0
+        sleep 0.2
+    done
+    return 1
 }
 stop_gnome() {
     stop_ticker
