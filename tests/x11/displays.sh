@@ -2,28 +2,13 @@
 # own with or without openbox or with another window manager, RandR's output, and the
 # pointer's gestures on the strip. Source it after lib.sh.
 
-# Xvfb alone, on a display it picks itself, with a frame buffer of SIZE (WIDTHxHEIGHT). It
-# never resets: a reset, when the last client leaves, would drop the modes made with xrandr
-# and could turn away a window manager that connects just then.
-start_display() { # start_display SIZE
-    rm -f "$here/display"
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$here/display" >/dev/null 2>&1 &
-    pids+=($!)
-    wait_while_running "${pids[-1]}" test -s "$here/display" || bail "Xvfb did not start"
-    export DISPLAY=":$(head -n 1 "$here/display")"
-}
-
-# openbox names itself on its check window once it manages the screen (EWMH).
-wm_named() {
-    local check
-    check=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p')
-    [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME | grep -q '= "'
-}
+# Xvfb alone, on a display it picks itself, with a frame buffer of SIZE (WIDTHxHEIGHT).
+start_display() { start_xvfb "$1" || bail "$why"; } # start_display SIZE
 
 start_openbox() {
     openbox >/dev/null 2>&1 &
     pids+=($!)
-    wait_for wm_named || bail "openbox did not start"
+    wait_for wm_announced || bail "openbox did not start"
 }
 
 # Another window manager, NAME, started as COMMAND...; its messages go to $here/name.log (NAME
@@ -33,7 +18,7 @@ start_window_manager() { # start_window_manager NAME COMMAND...
     shift
     "$@" >"$log" 2>&1 &
     pids+=($!)
-    wait_for wm_named || bail "$name did not start: $(tail -n 3 "$log" | tr '\n' ' ')"
+    wait_for wm_announced || bail "$name did not start: $(tail -n 3 "$log" | tr '\n' ' ')"
 }
 
 # The RandR output that Xvfb's screen is on, where modes and monitors are set; sets `output`.

@@ -46,12 +46,7 @@ entry="$XDG_CONFIG_HOME/autostart/Tolvane.desktop"
 settings="$XDG_DATA_HOME/Quarvel/ticker.ini"
 
 # An X server of its own, without a window manager: the session brings xfwm4.
-display_file=$(mktemp)
-setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
-pids+=($!)
-wait_while_running "${pids[-1]}" test -s "$display_file" || bail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$display_file")"
-rm -f "$display_file"
+start_xvfb 1024x768 || bail "$why"
 
 session_pid=""
 bus_pid=""
