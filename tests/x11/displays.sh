@@ -1,6 +1,6 @@
 # What the scripts that change the desktop under a running strip share: a display of their
-# own with or without openbox or with another window manager, RandR's output, and the
-# pointer's gestures on the strip. Source it after lib.sh.
+# own with or without openbox or with another window manager, and RandR's output and modes.
+# Source it after lib.sh.
 
 # Xvfb alone, on a display it picks itself, with a frame buffer of SIZE (WIDTHxHEIGHT).
 start_display() { start_xvfb "$1" || bail "$why"; } # start_display SIZE
@@ -27,12 +27,20 @@ find_output() {
     [ -n "$output" ] || bail "Xvfb offers no RandR output"
 }
 
-# Drags with the left button from X,Y to X2,Y2 in small steps.
-drag() { # drag X Y X2 Y2
-    spaced xdotool mousemove "$1" "$2" mousedown 1
-    for step in 1 2 3 4 5 6 7 8; do
-        xdotool mousemove $(($1 + ($3 - $1) * step / 8)) $(($2 + ($4 - $2) * step / 8))
-        sleep 0.05
+# Modes of SIZE... (WIDTHxHEIGHT each) on the output, for set_mode: Xvfb's output has only
+# its frame buffer's own. Sets `output`.
+add_modes() { # add_modes SIZE...
+    local size w h
+    find_output
+    for size in "$@"; do
+        w=${size%x*} h=${size#*x}
+        xrandr --newmode "q$size" 60 "$w" $((w + 8)) $((w + 16)) $((w + 32)) \
+            "$h" $((h + 1)) $((h + 2)) $((h + 3)) &&
+            xrandr --addmode "$output" "q$size" || bail "Xvfb took no mode $size"
     done
-    xdotool mouseup 1
+}
+screen_is() { xrandr | grep -q "current $1 x $2,"; } # screen_is WIDTH HEIGHT
+set_mode() { # set_mode WIDTHxHEIGHT: one of the modes add_modes made
+    xrandr --output "$output" --mode "q$1" && wait_for screen_is "${1%x*}" "${1#*x}" ||
+        bail "the screen did not change to $1"
 }
