@@ -374,6 +374,8 @@ active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *\(0x[0-9a-f]*\
 is_active() { [ "$(active_window)" = "$(hex "$1")" ]; } # is_active ID
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; } # has_focus ID
 # Whether window ID takes keyboard input when given it (ICCCM WM_HINTS): "True" or "False".
+# The strip says it does once the window manager has shown it: from then on the window
+# switcher lists it.
 input_hint() { xprop -id "$1" WM_HINTS | sed -n 's/.*input focus: *//p'; } # input_hint ID
 takes_input() { [ "$(input_hint "$1")" = True ]; } # takes_input ID
 
@@ -523,9 +525,6 @@ answered_py="$(dirname "${BASH_SOURCE[0]}")/answered.py"
 # more pings follow, each 400 ms after the last answer: past 250 ms and the 5 % by which Qt
 # may fire such a timer late. The pings go to the strip, $id.
 ticker_caught_up() { python3 "$answered_py" client "$id" 400 400 >/dev/null; }
-# The strip says it takes keyboard input (ICCCM WM_HINTS), which it does once the window
-# manager has shown it: from then on the window switcher lists it.
-strip_takes_input() { xprop -id "$id" WM_HINTS | grep -q 'input focus: True'; }
 # The window manager has handled everything sent to it so far.
 wm_caught_up() { python3 "$answered_py" wm >/dev/null; }
 # The window manager, the ticker and the window manager again, for a change that either may

@@ -238,7 +238,7 @@ wait_for_headline_read
 
 # --- reached with the window switcher ---------------------------------------------------------------
 check "starting the ticker leaves the focus where it was" "$other" "$(xdotool getwindowfocus 2>/dev/null)"
-wait_for strip_takes_input || bail "the strip never said it takes keyboard input (WM_HINTS)"
+wait_for takes_input "$strip" || bail "the strip never said it takes keyboard input (WM_HINTS)"
 caught_up
 mark=$(said_count)
 xdotool key alt+Tab
