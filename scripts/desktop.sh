@@ -10,6 +10,8 @@
 #       Xvfb on a display it picks itself, with a 24-bit screen of that size, and openbox on
 #       it. Exports DISPLAY, sets `xvfb_pid`, and returns once openbox has announced itself
 #       (see wm_announced): from then on it manages every window that is mapped.
+#   start_xvfb WIDTHxHEIGHT
+#       The same Xvfb alone, without a window manager.
 #   serve_folder FOLDER LOG [PORT]
 #       Python's HTTP/1.0 server for FOLDER on 127.0.0.1, its messages in LOG, on PORT or by
 #       default on a port the system picks. Returns once it listens, with `port` set.
@@ -46,23 +48,26 @@ wait_while_running() { # wait_while_running PID COMMAND...
 # (xprop answers 0 even for a property that is missing, so its output is what counts.)
 wm_announced() {
     local check
-    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
-        sed -n 's/.*window id # *\(0x[0-9a-fA-F]*\).*/\1/p')
+    check=$(wm_check_window)
     [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME 2>/dev/null | grep -q '= "'
 }
+# The window the manager names there, as xprop writes its id; nothing before it has.
+wm_check_window() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+        sed -n 's/.*window id # *\(0x[0-9a-fA-F]*\).*/\1/p'
+}
 
-start_virtual_desktop() { # start_virtual_desktop WIDTHxHEIGHT [OPENBOX-OPTION...]
-    local size=$1 display
-    shift
+start_xvfb() { # start_xvfb WIDTHxHEIGHT
+    local display
     # Xvfb writes the number of the display it took to descriptor 3 once it accepts clients.
     # Without -noreset it starts over whenever its last client leaves: a probe that connects
-    # and leaves before openbox has connected would reset the server under openbox, which
-    # then gives up.
+    # and leaves before a window manager has connected would reset the server under it, which
+    # then gives up; and the modes made with xrandr would go.
     # In a session of its own (setsid), so that a Ctrl-C in the terminal, which reaches every
     # process of the terminal's session, does not take the display away from the programs
     # on it before the script has stopped them.
     display=$(mktemp)
-    setsid Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$display" >/dev/null 2>&1 &
+    setsid Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$display" >/dev/null 2>&1 &
     xvfb_pid=$!
     pids+=("$xvfb_pid")
     if ! wait_while_running "$xvfb_pid" test -s "$display"; then
@@ -73,6 +78,12 @@ start_virtual_desktop() { # start_virtual_desktop WIDTHxHEIGHT [OPENBOX-OPTION..
     DISPLAY=":$(head -n 1 "$display")"
     export DISPLAY
     rm -f "$display"
+}
+
+start_virtual_desktop() { # start_virtual_desktop WIDTHxHEIGHT [OPENBOX-OPTION...]
+    local size=$1
+    shift
+    start_xvfb "$size" || return 1
 
     local said
     said=$(mktemp)

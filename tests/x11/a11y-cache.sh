@@ -14,16 +14,13 @@ info=$3
 launcher=$4
 source "$(dirname "$0")/lib.sh"
 
-a11y_py="$(cd "$(dirname "$0")" && pwd)/a11y.py"
-atspi() { /usr/bin/python3 "$a11y_py" "$@"; }
-tree_has() { atspi tree | grep -q -F -- "$1"; }
 # held COMMAND: what a caching client that read the strip before COMMAND holds after it,
 # one line per child: role|name|held states|states a fresh read finds.
 held() { atspi held bash -c "$1"; }
 count_held() { # count_held STATES LINES: children held with STATES ("showing visible")
     awk -F'|' -v states="$1" '$3 == states' <<<"$2" | wc -l
 }
-differing() { # how many children are held in states a fresh read does not find, and the first
+stale() { # how many children are held in states a fresh read does not find, and the first
     awk -F'|' '$3 != $4 { n++; if (n == 1) first = $2 " (held " $3 ", read " $4 ")" }
         END { if (n) print n " children, first " first }' <<<"$1"
 }
@@ -33,17 +30,16 @@ start_a11y_desktop "$launcher"
 
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_ticker
 check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
-wait_for tree_has "|Weekly Prices|" || bail "the strip's headline was not read: $(atspi tree 2>&1 | head -n 3)"
+wait_for_headline_read
 
 # --- read in the minimum view; the full view from the menu ------------------------------------
 # The menu button's action and the menu's first item, on which the menu opens.
-export -f wait_for menu_open menu_geometry
 lines=$(held "/usr/bin/python3 '$a11y_py' press Menu && wait_for menu_open && xdotool key Return")
 check "the listener read the strip and heard the switch" "41" "$(wc -l <<<"$lines")"
 check "Full View opens the full view" "808 182 216 586" "$(settle "808 182 216 586")"
 check "after the switch the client holds every child as showing and visible" "41" \
     "$(count_held "showing visible" "$lines")"
-check "what the client holds is what a fresh read finds" "" "$(differing "$lines")"
+check "what the client holds is what a fresh read finds" "" "$(stale "$lines")"
 
 # --- read in the full view; back to the minimum view with a double-click on the title ---------
 lines=$(held "double_click 900 192")
@@ -52,6 +48,6 @@ check "a double-click on the title returns to the minimum view" "808 727 216 41"
 check "after the switch back the client holds the title strip as showing and visible" "3" \
     "$(count_held "showing visible" "$lines")"
 check "and the body as neither showing nor visible" "38" "$(count_held "hidden invisible" "$lines")"
-check "what the client holds is what a fresh read finds, again" "" "$(differing "$lines")"
+check "what the client holds is what a fresh read finds, again" "" "$(stale "$lines")"
 
 finish

@@ -93,22 +93,79 @@ def applications():
             yield app
 
 
-def strip():
-    """The ticker window: the program's window named like it that has children."""
-    for app in applications():
-        for index in range(app.childCount):
-            window = app.getChildAtIndex(index)
-            if window is not None and window.name == APP_NAME and window.childCount > 0:
-                return window
-    return None
-
-
 def children(parent):
     return [parent.getChildAtIndex(index) for index in range(parent.childCount)]
 
 
+def windows_named(name):
+    """The program's windows named NAME."""
+    for app in applications():
+        for window in children(app):
+            if window is not None and window.name == name:
+                yield window
+
+
+def strip():
+    """The ticker window: the program's window named like it that has children."""
+    for window in windows_named(APP_NAME):
+        if window.childCount > 0:
+            return window
+    return None
+
+
 def showing(accessible):
     return accessible.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def listen(listeners, act, give_up_ms, settled=None):
+    """Listens for events with LISTENERS, pairs of an event kind and its handler; runs ACT once
+    the program has had a moment to learn of them; and stops when a handler stops the
+    registry, when SETTLED (asked every 100 ms) says that all has been heard, or after
+    GIVE_UP_MS."""
+    def run():
+        act()
+        return False
+
+    def poll():
+        if settled():
+            pyatspi.Registry.stop()
+            return False
+        return True
+
+    def give_up():
+        pyatspi.Registry.stop()
+        return False
+
+    for kind, handler in listeners:
+        pyatspi.Registry.registerEventListener(handler, kind)
+    # The program learns of a new listener over the bus; give it a moment.
+    GLib.timeout_add(700, run)
+    if settled is not None:
+        GLib.timeout_add(100, poll)
+    GLib.timeout_add(give_up_ms, give_up)
+    pyatspi.Registry.start()
+    for kind, handler in listeners:
+        pyatspi.Registry.deregisterEventListener(handler, kind)
+
+
+class Quiet:
+    """When the events that a command brings are over: it has run, and a second and a half
+    has gone by without one (the events of a switch come together)."""
+
+    def __init__(self):
+        self.done = False
+        self.last_event = time.monotonic()
+
+    def heard(self):
+        self.last_event = time.monotonic()
+
+    def run(self, command):
+        subprocess.run(command, check=False)
+        self.done = True
+        self.heard()
+
+    def over(self):
+        return self.done and time.monotonic() - self.last_event > 1.5
 
 
 def tree():
@@ -167,18 +224,8 @@ def focus(keys):
             press(keys[1])
         else:
             subprocess.run(["xdotool", "key"] + keys, check=False)
-        return False
 
-    def give_up():
-        pyatspi.Registry.stop()
-        return False
-
-    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
-    # The program learns of a new listener over the bus; give it a moment.
-    GLib.timeout_add(700, act)
-    GLib.timeout_add(8000, give_up)
-    pyatspi.Registry.start()
-    pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+    listen([("object:state-changed:focused", on_focus)], act, 8000)
     for line in heard:
         print(line)
     return 0 if heard else 1
@@ -200,19 +247,8 @@ def names(last, command):
         if data == last:
             pyatspi.Registry.stop()
 
-    def run():
-        subprocess.run(command, check=False)
-        return False
-
-    def give_up():
-        pyatspi.Registry.stop()
-        return False
-
-    pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
-    GLib.timeout_add(700, run)
-    GLib.timeout_add(40000, give_up)
-    pyatspi.Registry.start()
-    pyatspi.Registry.deregisterEventListener(on_name, "object:property-change:accessible-name")
+    listen([("object:property-change:accessible-name", on_name)],
+           lambda: subprocess.run(command, check=False), 40000)
     for line in heard:
         print(line)
     return 0 if heard else 1
@@ -278,14 +314,13 @@ def held(command):
 
     for child in children(window):
         learn(child)
-    last_event = [time.monotonic()]
-    done = [False]
+    quiet = Quiet()
 
     def on_state(event):
         entry = cache.get(event.source.path)
         if entry is None:
             return
-        last_event[0] = time.monotonic()
+        quiet.heard()
         state = event.type.split(":")[2] if event.type.count(":") >= 2 else ""
         if event.detail1:
             entry[2].add(state)
@@ -295,7 +330,7 @@ def held(command):
     def on_children(event):
         if event.source.path != window.path:
             return
-        last_event[0] = time.monotonic()
+        quiet.heard()
         child = event.any_data
         if child is None:
             return
@@ -304,34 +339,10 @@ def held(command):
         else:
             cache.pop(child.path, None)
 
-    def trigger():
-        subprocess.run(command, check=False)
-        done[0] = True
-        last_event[0] = time.monotonic()
-        return False
-
-    def settled():
-        # The events of a switch come together; a second and a half without one, and the
-        # client holds what it will hold.
-        if done[0] and time.monotonic() - last_event[0] > 1.5:
-            pyatspi.Registry.stop()
-            return False
-        return True
-
-    def give_up():
-        pyatspi.Registry.stop()
-        return False
-
-    pyatspi.Registry.registerEventListener(on_state, "object:state-changed")
-    pyatspi.Registry.registerEventListener(on_children, "object:children-changed")
-    # The program learns of a new listener over the bus; give it a moment.
-    GLib.timeout_add(700, trigger)
-    GLib.timeout_add(100, settled)
-    GLib.timeout_add(20000, give_up)
-    pyatspi.Registry.start()
-    pyatspi.Registry.deregisterEventListener(on_state, "object:state-changed")
-    pyatspi.Registry.deregisterEventListener(on_children, "object:children-changed")
-    if not done[0]:
+    # Once the events are over, the client holds what it will hold.
+    listen([("object:state-changed", on_state), ("object:children-changed", on_children)],
+           lambda: quiet.run(command), 20000, quiet.over)
+    if not quiet.done:
         return 1
     window.clear_cache()
     fresh = {child.path: state_names(child) for child in children(window)}
@@ -354,32 +365,30 @@ def find(accessible, role):
     return None
 
 
-def log_text():
-    for app in applications():
-        for window in children(app):
-            if window is not None and window.name == "Log":
-                found = find(window, pyatspi.ROLE_TEXT)
-                if found is not None:
-                    return found
+def log_text_object():
+    """The Log window's text, as an object of the accessibility bus."""
+    for window in windows_named("Log"):
+        found = find(window, pyatspi.ROLE_TEXT)
+        if found is not None:
+            return found
     return None
 
 
 def lines(caret, command):
     """What a screen reader hears of the Log's text while COMMAND adds lines to it."""
-    log = log_text()
+    log = log_text_object()
     if log is None:
         return 1
     text = log.queryText()
     if caret != "-":
         text.setCaretOffset(text.characterCount if caret == "end" else int(caret))
     heard = []
-    last_event = [time.monotonic()]
-    done = [False]
+    quiet = Quiet()
 
     def on_text(event):
         if event.source.path != log.path:
             return
-        last_event[0] = time.monotonic()
+        quiet.heard()
         if event.type.startswith("object:text-changed:insert"):
             heard.append(("insert", event.detail1, event.detail2, str(event.any_data)))
         elif event.type.startswith("object:text-caret-moved"):
@@ -388,33 +397,14 @@ def lines(caret, command):
     def trigger():
         heard.clear()
         print("before|%d" % text.characterCount)
-        subprocess.run(command, check=False)
-        done[0] = True
-        last_event[0] = time.monotonic()
-        return False
+        quiet.run(command)
 
     def settled():
-        inserted = any(one[0] == "insert" for one in heard)
-        if done[0] and inserted and time.monotonic() - last_event[0] > 1.5:
-            pyatspi.Registry.stop()
-            return False
-        return True
+        return quiet.over() and any(one[0] == "insert" for one in heard)
 
-    def give_up():
-        pyatspi.Registry.stop()
-        return False
-
-    kinds = ["object:text-changed:insert", "object:text-caret-moved"]
-    for kind in kinds:
-        pyatspi.Registry.registerEventListener(on_text, kind)
-    # The program learns of a new listener over the bus; give it a moment.
-    GLib.timeout_add(700, trigger)
-    GLib.timeout_add(100, settled)
-    GLib.timeout_add(20000, give_up)
-    pyatspi.Registry.start()
-    for kind in kinds:
-        pyatspi.Registry.deregisterEventListener(on_text, kind)
-    if not done[0]:
+    listen([("object:text-changed:insert", on_text), ("object:text-caret-moved", on_text)],
+           trigger, 20000, settled)
+    if not quiet.done:
         return 1
     for one in heard:
         if one[0] == "insert":

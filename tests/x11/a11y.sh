@@ -15,8 +15,6 @@ launcher=$4
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/windows.sh"
 
-atspi() { /usr/bin/python3 "$(dirname "$0")/a11y.py" "$@"; }
-tree_has() { atspi tree | grep -q -F -- "$1"; }
 field() { # field N: the Nth |-separated field of each line
     cut -d'|' -f"$1"
 }
@@ -38,8 +36,7 @@ start_a11y_desktop "$launcher"
 # --- the strip, read ----------------------------------------------------------------------------
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_ticker
 check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
-# About a second after start the served file is fetched and shown.
-wait_for tree_has "|Weekly Prices|" || bail "the strip's headline was not read: $(atspi tree 2>&1 | head -n 3)"
+wait_for_headline_read
 
 tree=$(atspi tree)
 roles=$(field 1 <<<"$tree")
@@ -66,14 +63,11 @@ check "in the minimum view only the title strip shows" "Menu,Weekly Prices,$(sed
 
 # --- the menu button, pressed ---------------------------------------------------------------------
 # Up from the screen's edge, so that the menu has room below the button.
-spaced xdotool mousemove 988 738 mousedown 1
-for step in 1 2 3 4; do xdotool mousemove 988 $((738 - 100 * step)); sleep 0.05; done
-xdotool mouseup 1
+drag 988 738 988 338 4
 check "the strip was dragged up" "808 328 216 40" "$(settle "808 328 216 40")"
 xdotool mousemove 200 600 # the pointer far from the strip
 check "the menu button's press action opens the menu on its first item, as a screen reader hears" \
-    "menu item|Full View|popup menu|Full View,Check for new info,,Settings,Show log,Exit" \
-    "$(atspi focus --press Menu | head -n 1)"
+    "menu item|Full View|popup menu|$menu_captions" "$(atspi focus --press Menu | head -n 1)"
 wait_for menu_open
 check "the menu opens below the button, not at the pointer" "+810+347" \
     "$(menu_geometry | cut -d+ -f2- | sed 's/^/+/')"
@@ -92,7 +86,8 @@ wait_for test -s "$here/opened"
 check "a link's press hands its target to the default browser" "https://www.quarvel.example/prices" \
     "$(head -n 1 "$here/opened" 2>/dev/null)"
 atspi press 'Delivery & pick-up' >/dev/null
-wait_for test "$(wc -l <"$here/opened")" -ge 2
+opened_twice() { [ "$(wc -l <"$here/opened")" -ge 2 ]; }
+wait_for opened_twice
 check "each link opens its own target" "https://www.quarvel.example/delivery" \
     "$(sed -n 2p "$here/opened" 2>/dev/null)"
 
@@ -123,11 +118,10 @@ check "after the switch only the title strip shows again" "3" \
 
 # --- the Log window, heard as lines come ---------------------------------------------------------
 open_menu || bail "the menu did not open"
-choose Down Down Down Down
+choose_item "Show log"
 wait_for log_shown || bail "Show log did not show the Log window"
-check_now() { open_menu && choose Down Down; } # "Check for new info"
-export -f check_now open_menu choose menu_open menu_closed menu_geometry wait_for bail strip_shown \
-    strip_id geometry
+check_now() { open_menu && choose_item "Check for new info"; }
+export -f check_now
 inserted_lines() { grep '^insert|' <<<"$1" | cut -d'|' -f3- | sort -u | paste -sd,; }
 
 # The reader put the caret on the first line: the new lines are heard, the caret stays.
@@ -153,15 +147,12 @@ check "the last caret move heard is to the end, after the last text inserted" \
 # The window manager frames the strip and places the frame after mapping it; what the program
 # takes for its place (what a screen reader is told, where the menu opens beside its button)
 # must be where the X server has it, from the first showing on, at either scale.
-kill "$ticker"
-wait "$ticker" 2>/dev/null
-wait_for sh -c '! xdotool search --onlyvisible --name "^Quarvel\$" | grep -q .'
+stop_ticker
+wait_for window_hidden Quarvel
 told() { atspi window 2>/dev/null; }
 for start in 1 2 3 4 5 6 7 8 9 10; do
     scale=$((2 - start % 2))
-    QT_SCALE_FACTOR=$scale QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$quarvel" >>"$here/quarvel.log" 2>&1 &
-    ticker=$!
-    pids+=($ticker)
+    QT_SCALE_FACTOR=$scale QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_ticker_process
     wait_for strip_shown || bail "start $start: the strip did not appear"
     docked_at="$((1024 - 216 * scale)) $((768 - 40 * scale)) $((216 * scale)) $((40 * scale))"
     settle "$docked_at" >/dev/null
@@ -180,9 +171,8 @@ for start in 1 2 3 4 5 6 7 8 9 10; do
             awk '{ print $1, $2, $3, $4 + $5 }')"
     xdotool key Escape
     wait_for menu_closed
-    kill "$ticker"
-    wait "$ticker" 2>/dev/null
-    wait_for sh -c '! xdotool search --onlyvisible --name "^Quarvel\$" | grep -q .'
+    stop_ticker
+    wait_for window_hidden Quarvel
 done
 
 finish

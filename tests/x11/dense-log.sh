@@ -17,8 +17,6 @@ source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/windows.sh"
 
 use_home dense-log
-workarea() { xprop -root _NET_WORKAREA | sed -n 's/^.* = //p' | cut -d, -f1-4 | tr -d ,; }
-workarea_is() { [ "$(workarea)" = "$1" ]; }
 # Whether box "X Y W H" lies within box "X Y W H".
 inside() { # inside BOX AREA
     awk -v b="$1" -v a="$2" 'BEGIN { split(b, i, " "); split(a, o, " ")
@@ -47,7 +45,7 @@ start_display 1280x800
 start_openbox
 "$dock" bottom 30 >/dev/null &
 pids+=($!)
-wait_for workarea_is "0 0 1280 770" || bail "the taskbar reserved no work area"
+wait_for workarea_is 0 0 1280 770 || bail "the taskbar reserved no work area"
 
 for view in minimum full; do
     QT_SCALE_FACTOR=2 start_ticker
@@ -60,7 +58,7 @@ for view in minimum full; do
     title=$(title_strip)
     button_pixels before || bail "the menu button could not be read from the screen"
     open_menu || bail "$view view: the menu did not open"
-    choose Down Down Down Down
+    choose_item "Show log"
     wait_for log_shown || bail "$view view: the Log window did not appear"
     wait_for log_placed
     outer=$(log_outer)
@@ -74,7 +72,7 @@ for view in minimum full; do
     check "$view view: the menu button shows as before the Log window came" "same" \
         "$(cmp -s "$here/before.rgb" "$here/after.rgb" && echo same || echo different)"
     stop_ticker
-    wait_for sh -c "! xdotool search --onlyvisible --name '^Log$'"
+    wait_for window_hidden Log
 done
 
 finish

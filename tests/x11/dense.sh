@@ -15,7 +15,6 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
 
 use_home dense
-workarea_is() { xprop -root _NET_WORKAREA | grep -q "= 0, 0, $1, $2,"; } # W H
 # "right R, bottom B": the strip's right and bottom edges, in the display's pixels.
 edges() { geometry | awk '{ print "right " $1 + $3 ", bottom " $2 + $4 }'; }
 
@@ -26,10 +25,8 @@ for screen in 1920x1080@2 1366x768@1.5 1280x800@1.5 1280x800@1.25; do
     start_openbox
     "$dock" bottom 30 >/dev/null &
     pids+=($!)
-    wait_for workarea_is "$width" $((height - 30)) || bail "$screen: the taskbar reserved no work area"
-    QT_SCALE_FACTOR=$scale "$quarvel" >>"$here/quarvel.log" 2>&1 &
-    ticker=$!
-    pids+=($ticker)
+    wait_for workarea_is 0 0 "$width" $((height - 30)) || bail "$screen: the taskbar reserved no work area"
+    QT_SCALE_FACTOR=$scale start_ticker_process
     wait_for strip_shown || bail "$screen: the strip did not appear"
     docked="right $width, bottom $((height - 30))"
     check "$screen: docked, its edges are the work area's" "$docked" "$(settle_on edges "$docked")"
@@ -47,8 +44,7 @@ for screen in 1920x1080@2 1366x768@1.5 1280x800@1.5 1280x800@1.25; do
     double_click "$title_x" $((full_top + 10))
     check "$screen: switched back, it docks again" "$docked" "$(settle_on edges "$docked")"
 
-    kill "$ticker"
-    wait "$ticker" 2>/dev/null
+    stop_ticker
     stop_all
 done
 

@@ -2,31 +2,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # What the scripts that change the desktop under a running strip share: a display of their
-# own with or without openbox or with another window manager, RandR's output, and the
-# pointer's gestures on the strip. Source it after lib.sh.
+# own with or without openbox or with another window manager, and RandR's output and modes.
+# Source it after lib.sh.
 
-# Xvfb alone, on a display it picks itself, with a frame buffer of SIZE (WIDTHxHEIGHT). It
-# never resets: a reset, when the last client leaves, would drop the modes made with xrandr
-# and could turn away a window manager that connects just then.
-start_display() { # start_display SIZE
-    rm -f "$here/display"
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$here/display" >/dev/null 2>&1 &
-    pids+=($!)
-    wait_while_running "${pids[-1]}" test -s "$here/display" || bail "Xvfb did not start"
-    export DISPLAY=":$(head -n 1 "$here/display")"
-}
-
-# openbox names itself on its check window once it manages the screen (EWMH).
-wm_named() {
-    local check
-    check=$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p')
-    [ -n "$check" ] && xprop -id "$check" -notype _NET_WM_NAME | grep -q '= "'
-}
+# Xvfb alone, on a display it picks itself, with a frame buffer of SIZE (WIDTHxHEIGHT).
+start_display() { start_xvfb "$1" || bail "$why"; } # start_display SIZE
 
 start_openbox() {
     openbox >/dev/null 2>&1 &
     pids+=($!)
-    wait_for wm_named || bail "openbox did not start"
+    wait_for wm_announced || bail "openbox did not start"
 }
 
 # Another window manager, NAME, started as COMMAND...; its messages go to $here/name.log (NAME
@@ -36,7 +21,7 @@ start_window_manager() { # start_window_manager NAME COMMAND...
     shift
     "$@" >"$log" 2>&1 &
     pids+=($!)
-    wait_for wm_named || bail "$name did not start: $(tail -n 3 "$log" | tr '\n' ' ')"
+    wait_for wm_announced || bail "$name did not start: $(tail -n 3 "$log" | tr '\n' ' ')"
 }
 
 # The RandR output that Xvfb's screen is on, where modes and monitors are set; sets `output`.
@@ -45,12 +30,20 @@ find_output() {
     [ -n "$output" ] || bail "Xvfb offers no RandR output"
 }
 
-# Drags with the left button from X,Y to X2,Y2 in small steps.
-drag() { # drag X Y X2 Y2
-    spaced xdotool mousemove "$1" "$2" mousedown 1
-    for step in 1 2 3 4 5 6 7 8; do
-        xdotool mousemove $(($1 + ($3 - $1) * step / 8)) $(($2 + ($4 - $2) * step / 8))
-        sleep 0.05
+# Modes of SIZE... (WIDTHxHEIGHT each) on the output, for set_mode: Xvfb's output has only
+# its frame buffer's own. Sets `output`.
+add_modes() { # add_modes SIZE...
+    local size w h
+    find_output
+    for size in "$@"; do
+        w=${size%x*} h=${size#*x}
+        xrandr --newmode "q$size" 60 "$w" $((w + 8)) $((w + 16)) $((w + 32)) \
+            "$h" $((h + 1)) $((h + 2)) $((h + 3)) &&
+            xrandr --addmode "$output" "q$size" || bail "Xvfb took no mode $size"
     done
-    xdotool mouseup 1
+}
+screen_is() { xrandr | grep -q "current $1 x $2,"; } # screen_is WIDTH HEIGHT
+set_mode() { # set_mode WIDTHxHEIGHT: one of the modes add_modes made
+    xrandr --output "$output" --mode "q$1" && wait_for screen_is "${1%x*}" "${1#*x}" ||
+        bail "the screen did not change to $1"
 }

@@ -11,7 +11,6 @@ quarvel=$1
 install_deps=$2
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
-source "$(dirname "$0")/keyboard.sh"
 
 require_packages Fluxbox fluxbox
 
@@ -25,7 +24,6 @@ start_window_manager Fluxbox fluxbox
 start_other_window
 start_ticker_watched
 check_keyboard_at_start Fluxbox
-kill -0 "$ticker" 2>/dev/null
-check "the ticker is still running" "0" "$?"
+check_ticker_running
 
 finish

@@ -33,39 +33,24 @@ fi
 
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
+source "$(dirname "$0")/windows.sh"
 
 use_home gnome # a runtime folder of its own, where GNOME puts its sockets and X authority
 
-# The system bus GNOME Shell asks for things it may go without (logind, accounts, network):
-# a private bus that anyone on it may use, and that nothing else answers on.
-cat >"$here/system-bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$here/system-bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$here/system-bus.conf" --nofork >"$here/system-bus.log" 2>&1 &
-pids+=($!)
-wait_for test -S "$here/system-bus" || bail "the private system bus did not start"
-export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$here/system-bus"
+start_system_bus
 
-x_display() {
+# The X display GNOME Shell's XWayland offers, as its log names it.
+shell_x_display() {
     sed -n 's/.*Using public X11 display \(:[0-9][0-9]*\).*/\1/p' "$here/gnome-shell.log" | head -n 1
 }
-x_display_known() { [ -n "$(x_display)" ]; }
+shell_x_display_known() { [ -n "$(shell_x_display)" ]; }
 shell_pid() { pgrep -P "$session" -x gnome-shell; }
-# Each look at the X display is bounded: an XWayland whose compositor hangs takes the
-# connection and never answers.
-workarea_is() { timeout 5 xprop -root "$1" 2>/dev/null | grep -q "= $2"; } # PROPERTY VALUES
+# The work areas of the first workspace, one per monitor, as GNOME's window manager gives them
+# (_GTK_WORKAREAS_D0): "X Y W H" for each, in a row.
+monitor_workareas() { xprop -root _GTK_WORKAREAS_D0 2>/dev/null | sed -n 's/^.* = //p' | tr -d ,; }
+monitor_workareas_are() { [ "$(monitor_workareas)" = "$*" ]; } # monitor_workareas_are X Y W H...
+# Whether GNOME Shell's X display answers, within 5 s: an XWayland whose compositor hangs takes
+# the connection and never answers.
 x_answers() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1; }
 
 # GNOME Shell with the virtual monitors given (WIDTHxHEIGHT each, the first the primary),
@@ -91,10 +76,11 @@ start_gnome_once() {
     wait_for shell_pid || bail "GNOME Shell did not start: $(tail -n 3 "$here/gnome-shell.log")"
     shell=$(shell_pid)
     pids+=("$shell")
-    for _ in 1 2 3; do wait_for x_display_known && break; done
-    x_display_known || bail "GNOME Shell offered no X display: $(tail -n 3 "$here/gnome-shell.log")"
+    for _ in 1 2 3; do wait_for shell_x_display_known && break; done
+    shell_x_display_known ||
+        bail "GNOME Shell offered no X display: $(tail -n 3 "$here/gnome-shell.log")"
     # A Wayland session as GNOME sets it up; the ticker picks X11 through XWayland itself.
-    export DISPLAY="$(x_display)" WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland
+    export DISPLAY="$(shell_x_display)" WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland
     XAUTHORITY="$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)"
     export XAUTHORITY
     [ -n "$XAUTHORITY" ] || bail "GNOME Shell left no X authority file in $XDG_RUNTIME_DIR"
@@ -115,8 +101,8 @@ stop_gnome() {
 
 # --- one monitor ------------------------------------------------------------------------------
 start_gnome 1280x800
-for _ in 1 2 3; do wait_for workarea_is _NET_WORKAREA "0, 32, 1280, 768" && break; done
-workarea_is _NET_WORKAREA "0, 32, 1280, 768" ||
+for _ in 1 2 3; do wait_for workarea_is 0 32 1280 768 && break; done
+workarea_is 0 32 1280 768 ||
     bail "GNOME Shell's top bar reserved no work area: $(xprop -root _NET_WORKAREA 2>&1)"
 
 start_ticker
@@ -128,28 +114,19 @@ double_click $((1064 + 180)) $((214 + 10))
 check "back to the minimum view on it" "1064 759 216 41" "$(settle "1064 759 216 41")"
 
 # Settings under GNOME's window manager: on the screen, with a close offered, which hides it.
-# The program's own window: GNOME 48 draws each frame as a window of another client
-# (mutter-x11-frames) that takes the name of the window it frames.
-settings_id() {
-    local window
-    for window in $(xdotool search --onlyvisible --name '^Settings$' 2>/dev/null); do
-        xprop -id "$window" WM_CLASS 2>/dev/null | grep -q '"Quarvel"$' && echo "$window" && return
-    done
-}
-settings_shown() { [ -n "$(settings_id)" ]; }
-settings_hidden() { ! settings_shown; }
-open_menu && choose Down Down Down
+# (The program's own window, settings_id: GNOME 48 frames it with a window of another client
+# that takes its name.)
+open_menu && choose_item Settings
 wait_for settings_shown || bail "Settings did not show"
 check "Settings: its window manager offers to close it" "yes" \
-    "$(xprop -id "$(settings_id)" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_CLOSE && echo yes || echo no)"
+    "$(offers_close "$(settings_id)" && echo yes || echo no)"
 check "Settings: it lies on the screen" "yes" \
-    "$(xwininfo -id "$(settings_id)" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-        /Width:/{w=$2} /Height:/{h=$2} END { print (x >= 0 && y >= 0 && x + w <= 1280 && y + h <= 800) ? "yes" : "no: " x "," y " " w "x" h }')"
+    "$(window_box "$(settings_id)" | awk '{ x = $1; y = $2; w = $3; h = $4
+        print (x >= 0 && y >= 0 && x + w <= 1280 && y + h <= 800) ? "yes" : "no: " x "," y " " w "x" h }')"
 wmctrl -c Settings
 check "Settings: the close hides it" "yes" "$(wait_for settings_hidden && echo yes || echo no)"
 
-kill -0 "$ticker" 2>/dev/null
-check "the ticker is still running" "0" "$?"
+check_ticker_running
 stop_gnome
 
 # --- two monitors -----------------------------------------------------------------------------
@@ -157,9 +134,9 @@ stop_gnome
 # (_GTK_WORKAREAS_D0), its _NET_WORKAREA is one rectangle over both.
 use_home gnome-two
 start_gnome 1280x800 1024x768
-two_areas="0, 32, 1280, 768, 1280, 0, 1024, 768"
-for _ in 1 2 3; do wait_for workarea_is _GTK_WORKAREAS_D0 "$two_areas" && break; done
-workarea_is _GTK_WORKAREAS_D0 "$two_areas" ||
+two_areas="0 32 1280 768 1280 0 1024 768"
+for _ in 1 2 3; do wait_for monitor_workareas_are "$two_areas" && break; done
+monitor_workareas_are "$two_areas" ||
     bail "GNOME Shell gave no work areas per monitor: $(xprop -root _GTK_WORKAREAS_D0 2>&1)"
 start_ticker
 check "two monitors: the strip stands on the primary's work area's bottom" "1064 760 216 40" \
@@ -167,7 +144,6 @@ check "two monitors: the strip stands on the primary's work area's bottom" "1064
 double_click $((1064 + 180)) $((760 + 10))
 check "two monitors: the full view stands on it too" "1064 214 216 586" \
     "$(settle "1064 214 216 586")"
-kill -0 "$ticker" 2>/dev/null
-check "the ticker is still running" "0" "$?"
+check_ticker_running
 
 finish

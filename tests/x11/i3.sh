@@ -46,8 +46,7 @@ bar_top() {
     local id
     id=$(bar_id)
     [ -n "$id" ] || return 1
-    xprop -id "$id" _NET_WM_STRUT_PARTIAL | sed -n 's/.* = //p' | tr -d , |
-        awk '{ if ($4 > 0) print 800 - $4; else exit 1 }'
+    strut_of "$id" | awk '{ if ($4 > 0) print 800 - $4; else exit 1 }'
 }
 bar_reserves() { [ -n "$(bar_top)" ]; }
 
@@ -58,54 +57,19 @@ start_i3() {
     top=$(bar_top)
 }
 
-# The strip's window in i3's tree: "floating" or "tiled", its size, its place and whether it
-# is sticky; "not shown" while i3 has none.
-strip_in_i3() {
-    i3-msg -s "$(i3_socket)" -t get_tree 2>/dev/null | python3 -c '
-import json, sys
-def walk(node, floating):
-    if (node.get("window_properties") or {}).get("class") == "Quarvel" and node.get("name") == "Quarvel":
-        inside, rect = node["window_rect"], node["rect"]
-        print("floating" if floating else "tiled", inside["width"], inside["height"],
-              "at", rect["x"] + inside["x"], rect["y"] + inside["y"],
-              "sticky" if node.get("sticky") else "not sticky")
-        sys.exit(0)
-    for child in node.get("nodes", []):
-        walk(child, floating or node.get("type") == "floating_con")
-    for child in node.get("floating_nodes", []):
-        walk(child, True)
-walk(json.load(sys.stdin), False)
-print("not shown")'
-}
+# The strip's window in i3's tree (see strip_in_tree), and the window i3 has given the
+# keyboard, as "NAME WINDOW".
+i3_tree() { i3-msg -s "$(i3_socket)" -t get_tree 2>/dev/null; }
+strip_in_i3() { i3_tree | strip_in_tree; }
 strip_tiling_in_i3() { strip_in_i3 | cut -d' ' -f1; }
-focused_in_i3() {
-    i3-msg -s "$(i3_socket)" -t get_tree 2>/dev/null | python3 -c '
-import json, sys
-def walk(node):
-    if node.get("focused"):
-        print(node.get("name"), node.get("window"))
-        sys.exit(0)
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        walk(child)
-walk(json.load(sys.stdin))
-print("nothing")'
-}
-
-# The colours that a box of the screen shows, one a line, as "#RRGGBB".
-colours() { # colours X Y W H
-    import -window root "$here/screen.png" 2>/dev/null &&
-        convert "$here/screen.png" -crop "$3x$4+$1+$2" +repage -depth 8 -unique-colors txt:- |
-        sed -n 's/.* \(#[0-9A-Fa-f]\{6\}\).*/\1/p' | sort -u
-}
+focused_in_i3() { i3_tree | focused_in_tree; }
 
 # --- no rule of the user's ----------------------------------------------------------------
 use_home i3
 start_display 1280x800
 write_config
 start_i3
-"$quarvel" >>"$here/quarvel.log" 2>&1 &
-ticker=$!
-pids+=($ticker)
+start_ticker_process
 check "with no rule of the user's, i3 floats the strip rather than tile it" "floating" \
     "$(settle_on strip_tiling_in_i3 floating)"
 stop_all
@@ -121,12 +85,11 @@ readme=('floating_minimum_size 1 x 1'
     'no_focus [class="Quarvel"]')
 write_config "${readme[@]}"
 start_i3
-check "i3 sets no work area of its own" "" "$(xprop -root _NET_WORKAREA | grep '= ')"
+check "i3 sets no work area of its own" "" "$(workarea)"
 # The window the user is in, which has the keyboard when the ticker starts.
-xmessage -title quarvel-other -geometry +100+100 "the window the user is in" >/dev/null 2>&1 &
-pids+=($!)
-other_focused() { [ "$(focused_in_i3 | cut -d' ' -f1)" = quarvel-other ]; }
-wait_for other_focused || bail "the other window did not take the keyboard: $(focused_in_i3)"
+open_user_window
+other_focused_in_i3() { [ "$(focused_in_i3 | cut -d' ' -f1)" = quarvel-other ]; }
+wait_for other_focused_in_i3 || bail "the other window did not take the keyboard: $(focused_in_i3)"
 other=$(focused_in_i3)
 start_ticker
 x=$((1280 - 216))
@@ -150,8 +113,7 @@ check "its title lies in the work area" "yes" \
 double_click $((x + 180)) $((top - 586 + 10))
 check "a double-click on the title returns to the minimum view on the bar" \
     "$x $((top - 41)) 216 41" "$(settle "$x $((top - 41)) 216 41")"
-kill -0 "$ticker" 2>/dev/null
-check "the ticker is still running" "0" "$?"
+check_ticker_running
 stop_ticker
 
 # --- a rule of the user's that centres floating windows -------------------------------------

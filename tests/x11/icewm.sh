@@ -14,13 +14,11 @@ quarvel=$1
 install_deps=$2
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
-source "$(dirname "$0")/keyboard.sh"
 
 require_packages IceWM icewm
 
-# The height of IceWM's single work area, once its taskbar has taken its part of the screen
-# (SCREEN-HEIGHT is the monitor's, which the work area then falls short of).
-workarea_height() { xprop -root _NET_WORKAREA | awk -F' = ' '{ split($2, v, ", "); print v[4] }'; }
+# Whether IceWM's single work area is lower than the screen, once its taskbar has taken its
+# part of it (SCREEN-HEIGHT is the monitor's, which the work area then falls short of).
 taskbar_shown() { [ "$(workarea_height)" -lt "$1" ] 2>/dev/null; } # taskbar_shown SCREEN-HEIGHT
 
 start_icewm() { # start_icewm [PREFERENCES-LINE]
@@ -50,8 +48,7 @@ on_two_monitors() { # on_two_monitors left|right
     local output left_x right_x primary_x number
     use_home "icewm-$1"
     start_display 2304x800
-    output=$(xrandr | awk '$2 == "connected" { print $1; exit }')
-    [ -n "$output" ] || bail "Xvfb offers no RandR output"
+    find_output
     if [ "$1" = left ]; then
         xrandr --setmonitor quarvel-primary 1280/338x800/211+0+0 "$output" >/dev/null &&
             xrandr --setmonitor quarvel-other 1024/271x768/203+1280+0 none >/dev/null ||

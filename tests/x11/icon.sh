@@ -83,25 +83,24 @@ wrong_icons() { # wrong_icons KIND: a folder of icon files made wrong that way
     done
     echo "$folder"
 }
-differing() { grep -o '[0-9]*x[0-9]* (pixel' | wc -l; }
+sizes_differing() { grep -o '[0-9]*x[0-9]* (pixel' | wc -l; }
 for kind in mirrored shifted; do
     check "a $kind icon is told apart at every size" 6 \
-        "$(icon_check "$(strip_id)" "$(wrong_icons $kind)" | differing)"
+        "$(icon_check "$(strip_id)" "$(wrong_icons $kind)" | sizes_differing)"
 done
 # The 128 px file is the one scaled from, so it alone matches.
 check "an icon scaled from another size is told apart" 5 \
-    "$(icon_check "$(strip_id)" "$(wrong_icons scaled)" | differing)"
+    "$(icon_check "$(strip_id)" "$(wrong_icons scaled)" | sizes_differing)"
 
 open_menu || bail "the menu did not open"
-choose Down Down Down
+choose_item Settings
 wait_for window_shown Settings || bail "the Settings window did not appear"
 check "the Settings window carries the monogram at $sizes" "$expected" \
-    "$(icon_check "$(xdotool search --onlyvisible --name '^Settings$' | head -n 1)")"
+    "$(icon_check "$(window_id Settings)")"
 
 open_menu || bail "the menu did not open"
-choose Down Down Down Down
+choose_item "Show log"
 wait_for window_shown Log || bail "the Log window did not appear"
-check "the Log window carries the monogram at $sizes" "$expected" \
-    "$(icon_check "$(xdotool search --onlyvisible --name '^Log$' | head -n 1)")"
+check "the Log window carries the monogram at $sizes" "$expected" "$(icon_check "$(window_id Log)")"
 
 finish

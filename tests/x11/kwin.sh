@@ -15,7 +15,6 @@ install_deps=$2
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/windows.sh"
-source "$(dirname "$0")/keyboard.sh"
 
 require_packages KWin kwin-x11 kwin-style-breeze
 
@@ -39,8 +38,7 @@ for daemon in /usr/lib/*/libexec/kglobalacceld; do
     wait_for shortcuts_served || bail "kglobalacceld did not start: $(tail -n 3 "$here/kglobalacceld.log")"
 done
 start_window_manager KWin kwin_x11
-check "KWin manages the screen" "KWin" \
-    "$(xprop -id "$(xprop -root _NET_SUPPORTING_WM_CHECK | sed -n 's/.*# *//p')" -notype _NET_WM_NAME | sed -n 's/.*= "\(.*\)"/\1/p')"
+check "KWin manages the screen" "KWin" "$(wm_name)"
 
 # --- the Log window, 20 first showings ---------------------------------------------------------
 # 504 x 423 with its frame, centred on the 1024 x 768 screen: (1024 - 504) / 2, (768 - 423) / 2.
@@ -50,7 +48,7 @@ for run in $(seq 20); do
     start_ticker
     settle "808 728 216 40" >/dev/null
     open_menu || bail "the menu did not open"
-    choose Down Down Down Down
+    choose_item "Show log"
     wait_for log_shown || bail "the Log window did not appear in run $run"
     settle_log "$centred" >/dev/null
     # The frame's fitting is over once KWin, the ticker and KWin again have handled all that
@@ -65,9 +63,9 @@ for run in $(seq 20); do
         break
     fi
     wmctrl -i -c "$(log_id)"
-    wait_for sh -c "! xdotool search --onlyvisible --name '^Log\$'"
+    wait_for window_hidden Log
     open_menu || bail "the menu did not open"
-    choose Down Down Down Down
+    choose_item "Show log"
     wait_for log_shown
     again=$(settle_log "$first")
     shown_as+=("$first / $again")

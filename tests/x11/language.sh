@@ -18,25 +18,6 @@ menu_picture=$5
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/windows.sh"
 
-atspi() { /usr/bin/python3 "$(dirname "$0")/a11y.py" "$@"; }
-tree_has() { atspi tree | grep -q -F -- "$1"; }
-named_shown() { window_shown "$1"; }
-# The text of the Log window titled TITLE, copied the way a person would.
-log_text() { # log_text TITLE
-    local id text
-    id=$(xdotool search --onlyvisible --name "^$1\$" | head -n 1)
-    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
-    # A marker in the clipboard first, so that the copy is known to have come once it is gone.
-    printf '(nothing copied)' | xclip -i -selection clipboard 2>/dev/null
-    xdotool key --window "$id" ctrl+a ctrl+c
-    for _ in $(seq 50); do
-        text=$(xclip -o -selection clipboard 2>/dev/null)
-        [ -n "$text" ] && [ "$text" != "(nothing copied)" ] && break
-        sleep 0.1
-    done
-    printf '%s\n' "$text"
-}
-
 # The screen's pixels of the open menu against those of a plain menu of CAPTION... at the same
 # place: "same", or how many pixels differ.
 menu_as_drawn() { # menu_as_drawn CAPTION...
@@ -66,15 +47,13 @@ start_a11y_desktop "$launcher"
 # --- in German ---------------------------------------------------------------------------------
 LOCPATH="$here/locales" LANGUAGE=de LANG=de_DE.UTF-8 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_ticker
 check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
-wait_for tree_has "|Weekly Prices|" || bail "the strip's headline was not read: $(atspi tree 2>&1 | head -n 3)"
+wait_for_headline_read
 # The button's role is named "push button" by at-spi2-core 2.46, "button" by 2.56.
 check "the menu button is named in German" "Menü|showing" \
     "$(atspi tree | grep -F '|Menü|' | cut -d'|' -f2-3)"
 
 # Up from the screen's edge, so that the menu has room below the button.
-spaced xdotool mousemove 988 738 mousedown 1
-for step in 1 2 3 4; do xdotool mousemove 988 $((738 - 100 * step)); sleep 0.05; done
-xdotool mouseup 1
+drag 988 738 988 338 4
 check "the strip was dragged up" "808 328 216 40" "$(settle "808 328 216 40")"
 xdotool mousemove 200 600 # the pointer far from the strip
 check "the menu reads in German, as a screen reader hears it" \
@@ -92,28 +71,28 @@ xdotool mousemove 200 600
 check "the menu shows its German captions whole, as a plain menu of them shows" "same" \
     "$(menu_as_drawn Minimalansicht "Nach neuen Infos suchen" - Einstellungen "Protokoll anzeigen" Beenden)"
 
+# The German menu has its items where the English one has them (menu_captions).
 open_menu 818 192 || bail "the menu did not open"
-choose Down Down Down
-wait_for named_shown Einstellungen
+choose_item Settings
+wait_for window_shown Einstellungen
 check "Einstellungen shows the Settings window, titled in German" "yes" \
-    "$(named_shown Einstellungen && echo yes || echo no)"
-xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Einstellungen$' | head -n 1)" \
-    2>/dev/null
+    "$(window_shown Einstellungen && echo yes || echo no)"
+xdotool windowactivate --sync "$(window_id Einstellungen)" 2>/dev/null
 xdotool key Escape
-wait_for sh -c "! xdotool search --onlyvisible --name '^Einstellungen$'"
+wait_for window_hidden Einstellungen
 
 open_menu 818 192 || bail "the menu did not open"
-choose Down Down Down Down
-wait_for named_shown Protokoll
+choose_item "Show log"
+wait_for window_shown Protokoll
 check "Protokoll anzeigen shows the Log window, titled in German" "yes" \
-    "$(named_shown Protokoll && echo yes || echo no)"
+    "$(window_shown Protokoll && echo yes || echo no)"
 text=$(log_text Protokoll)
 check "the Log's lines are in German, after the time and ' : '" "yes" \
     "$(grep -q -E '^[0-9:]+ : Suche nach neuen Infos$' <<<"$text" &&
         grep -q -E '^[0-9:]+ : Anzeige neuer Infos$' <<<"$text" && echo yes || echo "no: $text")"
 
 open_menu 818 192 || bail "the menu did not open"
-choose Down
+choose_item "Minimum View"
 check "Minimalansicht returns to the title strip, docked" "808 727 216 41" "$(settle "808 727 216 41")"
 stop_ticker
 
@@ -122,8 +101,7 @@ LANGUAGE=de LANG=C.UTF-8 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_ticker
 wait_for tree_has "|Menu|" || bail "the strip was not read: $(atspi tree 2>&1 | head -n 3)"
 check "in C.UTF-8 the menu button is named as written" "Menu|showing" \
     "$(atspi tree | grep -F '|Menu|' | cut -d'|' -f2-3)"
-check "in C.UTF-8 the menu reads as written" \
-    "menu item|Full View|popup menu|Full View,Check for new info,,Settings,Show log,Exit" \
+check "in C.UTF-8 the menu reads as written" "menu item|Full View|popup menu|$menu_captions" \
     "$(atspi focus --press Menu | head -n 1)"
 wait_for menu_open
 xdotool key Escape

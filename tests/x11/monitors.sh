@@ -13,8 +13,9 @@ dock=$2
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
 
-# A taskbar along part of a monitor's edge: taskbar_on NAME bottom|top HEIGHT X WIDTH EDGE [whole]
-taskbar_on() {
+# A taskbar along part of a monitor's edge, known by NAME:
+# monitor_taskbar_on NAME bottom|top HEIGHT X WIDTH EDGE [whole]
+monitor_taskbar_on() {
     local name=$1
     shift
     "$dock" "$@" >"$here/$name.out" &
@@ -22,7 +23,7 @@ taskbar_on() {
     eval "$name=$!"
     wait_for grep -q ready "$here/$name.out" || bail "the taskbar $name did not appear"
 }
-taskbar_off() { # taskbar_off NAME
+monitor_taskbar_off() { # monitor_taskbar_off NAME
     local pid=${!1}
     kill "$pid"
     wait "$pid" 2>/dev/null
@@ -41,7 +42,7 @@ start_ticker
 check "docked in the primary monitor's corner" "808 728 216 40" "$(settle "808 728 216 40")"
 
 # --- a taskbar on the primary monitor alone ---------------------------------------------------
-taskbar_on primary_bar bottom 30 0 1024
+monitor_taskbar_on primary_bar bottom 30 0 1024
 check "a taskbar on the primary monitor: the strip stands above it" "808 698 216 40" \
     "$(settle "808 698 216 40")"
 double_click 988 708
@@ -51,32 +52,32 @@ check "back to the minimum view above it" "808 697 216 41" "$(settle "808 697 21
 xdotool windowmove "$id" 400 745
 check "placed under that taskbar, it docks again above it" "808 697 216 41" \
     "$(settle "808 697 216 41")"
-taskbar_off primary_bar
+monitor_taskbar_off primary_bar
 check "the taskbar goes: the strip follows to the monitor's bottom" "808 727 216 41" \
     "$(settle "808 727 216 41")"
 
 # --- the older whole-edge strut ---------------------------------------------------------------
-taskbar_on old_bar bottom 40 0 1024 768 whole
+monitor_taskbar_on old_bar bottom 40 0 1024 768 whole
 check "a taskbar with only the older strut: the strip stands above it" "808 687 216 41" \
     "$(settle "808 687 216 41")"
-taskbar_off old_bar
+monitor_taskbar_off old_bar
 check "it goes: the strip follows" "808 727 216 41" "$(settle "808 727 216 41")"
 
 # --- a bar at the top of the primary monitor --------------------------------------------------
-taskbar_on top_bar top 32 0 1024
+monitor_taskbar_on top_bar top 32 0 1024
 # openbox has taken the bar in and the ticker has seen its strut and done what it does about it.
 caught_up
 check "a bar at the top: the strip stays on the monitor's bottom" "808 727 216 41" "$(geometry)"
 xdotool windowmove "$id" 400 10
 check "placed under the top bar, it docks again" "808 727 216 41" "$(settle "808 727 216 41")"
-taskbar_off top_bar
+monitor_taskbar_off top_bar
 
 # --- a taskbar on the other monitor -----------------------------------------------------------
 # Struts count from the screen's edges: on the right monitor, whose bottom lies 168 rows
 # above the screen's, a 30 px taskbar reserves 198 rows of those columns. The window
 # manager's single work area then ends 198 rows above the screen's bottom on every monitor;
 # the primary monitor's own work area is untouched.
-taskbar_on right_bar bottom 30 1024 800 600
+monitor_taskbar_on right_bar bottom 30 1024 800 600
 caught_up # the bar taken in, its strut seen and answered
 check "a taskbar on the other monitor leaves the docked strip where it is" "808 727 216 41" \
     "$(geometry)"
@@ -87,8 +88,7 @@ xdotool windowmove "$id" 1300 400
 settle "1300 400 216 41" >/dev/null # moved; then nothing may move it
 caught_up # the ticker has looked at its new place, and openbox has done what it asked
 check "placed in the open on the other monitor, it stays" "1300 400 216 41" "$(geometry)"
-taskbar_off right_bar
-kill -0 "$ticker" 2>/dev/null
-check "the ticker is still running" "0" "$?"
+monitor_taskbar_off right_bar
+check_ticker_running
 
 finish

@@ -18,7 +18,6 @@ install_deps=$3
 desktop=$4
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
-source "$(dirname "$0")/keyboard.sh"
 
 case $desktop in
 mutter)
@@ -33,31 +32,6 @@ gnome-shell)
     ;;
 *) bail "no such desktop: $desktop (mutter or gnome-shell)" ;;
 esac
-
-# GNOME Shell asks the system bus for things it can go without (logind, accounts, network)
-# and will not start without one: a private bus that anyone on it may use, and that nothing
-# else answers on.
-start_system_bus() {
-    cat >"$here/system-bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=$here/system-bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-CONF
-    dbus-daemon --config-file="$here/system-bus.conf" --nofork >"$here/system-bus.log" 2>&1 &
-    pids+=($!)
-    wait_for test -S "$here/system-bus" || bail "the private system bus did not start"
-    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$here/system-bus"
-}
 
 # GNOME Shell opens its overview once it has started, and holds the keyboard there until the
 # user leaves it, as a person does with Escape.
@@ -107,8 +81,7 @@ typed_is() { [ "$(typed)" = "$1" ]; }
 # from then on the window manager has done with its showing.
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 strip_settled() {
-    viewable "$id" && [ "$(geometry)" = "$docked" ] &&
-        xprop -id "$id" WM_HINTS | grep -q 'input focus: True'
+    viewable "$id" && [ "$(geometry)" = "$docked" ] && takes_input "$id"
 }
 
 runs=5
@@ -131,15 +104,14 @@ for run in $(seq "$runs"); do
     docked="1064 760 216 40"
     wait_for strip_settled ||
         bail "run $run: the strip did not settle at $docked taking input: $(geometry)," \
-            "$(xprop -id "$id" WM_HINTS | sed -n 's/.*input focus: *//p')"
+            "$(input_hint "$id")"
     # What a person types into the window they are in right after the strip appeared.
     xdotool key l s Return
     wait_for typed_is "l s Return" && keys_reached=$((keys_reached + 1)) ||
         echo "# run $run: the window the user is in got '$(typed)'; the keyboard is on $(xdotool getwindowfocus)"
     menu_closed && menus=$((menus + 1))
     has_focus "$other" && stayed=$((stayed + 1))
-    [ "$(sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p' "$here/active-seen" | sort -u | paste -sd ' ')" = \
-        "$(hex "$other")" ] && never_active=$((never_active + 1))
+    [ "$(active_windows_seen)" = "$(hex "$other")" ] && never_active=$((never_active + 1))
     grep -q _NET_WM_STATE_DEMANDS_ATTENTION "$here/states-seen" || no_attention=$((no_attention + 1))
     if alt_tab_to_strip; then
         switched=$((switched + 1))

@@ -88,7 +88,7 @@ both_show_within() { # both_show_within SECONDS old|new
     done
     return 1
 }
-said() { # said DISPLAY: what that strip shows, for a failed check
+headline_seen() { # headline_seen DISPLAY: what that strip shows, for a failed check
     echo "headline ends at $(headline_end "$1")"
 }
 
@@ -96,9 +96,9 @@ said() { # said DISPLAY: what that strip shows, for a failed check
 # for it and shows what it left.
 both_show_within $((answer_after + 10)) old
 check "the first check's info is shown on $first_display" "yes" \
-    "$(shows "$first_display" old && echo yes || said "$first_display")"
+    "$(shows "$first_display" old && echo yes || headline_seen "$first_display")"
 check "the first check's info is shown on $second_display" "yes" \
-    "$(shows "$second_display" old && echo yes || said "$second_display")"
+    "$(shows "$second_display" old && echo yes || headline_seen "$second_display")"
 check "the first checks of the two tickers sent one request" "1" "$(requests)"
 
 # New info is published; the next beat, at most one check interval (30 s) away, brings it
@@ -107,8 +107,8 @@ printf '[Main]\r\nContent1=A new headline, wider than the old one\r\n' >"$here/s
 mv "$here/served/next.txt" "$here/served/info.txt"
 both_show_within $((30 + answer_after + 5)) new
 check "the new headline is shown on $first_display within one check interval" "yes" \
-    "$(shows "$first_display" new && echo yes || said "$first_display")"
+    "$(shows "$first_display" new && echo yes || headline_seen "$first_display")"
 check "the new headline is shown on $second_display within one check interval" "yes" \
-    "$(shows "$second_display" new && echo yes || said "$second_display")"
+    "$(shows "$second_display" new && echo yes || headline_seen "$second_display")"
 check "the beat's checks of the two tickers sent one request" "2" "$(requests)"
 finish

@@ -93,9 +93,8 @@ PY
 heard="$here/orca.debug"
 # The words Orca speaks for the roles, as the desktop's AT-SPI library gives them: they change
 # between releases (at-spi2-core 2.56 says "button" where 2.46 said "push button").
-a11y_py="$(cd "$(dirname "$0")" && pwd)/a11y.py"
-button_word=$(/usr/bin/python3 "$a11y_py" role-word PUSH_BUTTON)
-link_word=$(/usr/bin/python3 "$a11y_py" role-word LINK)
+button_word=$(atspi role-word PUSH_BUTTON)
+link_word=$(atspi role-word LINK)
 # Everything Orca spoke, one utterance a line, from its debug file (where a voice other than
 # the default one may be named after the text, and the voice's settings follow, right after
 # it or after a space).
@@ -125,7 +124,7 @@ orca_idle() {
 }
 orca_caught_up() {
     python3 "$answered_py" client "$strip" 0 0 0 >/dev/null
-    /usr/bin/python3 "$(dirname "$0")/a11y.py" window >/dev/null
+    atspi window >/dev/null
     markers_before=$(markers_handled)
     xdotool key Control_R
     if ! wait_for marker_handled; then
@@ -175,13 +174,7 @@ has_line() { grep -q -x -F -- "$1" <<<"$2" && echo yes || echo "no, lines: $(pas
 spoken_since() { spoken | tail -n +"$(($1 + 1))" | paste -sd' '; }
 said_since() { spoken_since "$1" | grep -q -F -- "$2"; }
 # Waits up to ~40 s for Orca to say TEXT after MARK: a refresh comes with the next check.
-wait_said() { # wait_said MARK TEXT
-    for _ in $(seq 400); do
-        said_since "$1" "$2" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+wait_said() { wait_up_to 40 said_since "$1" "$2"; } # wait_said MARK TEXT
 # The window itself given the keyboard, as the events Orca heard tell it: the strip gives it
 # to one of its controls, never to the whole window and back.
 frame_focused() {
@@ -244,24 +237,21 @@ check "Orca speaks through speech-dispatcher" "yes" \
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_ticker
 check "the strip stands docked" "808 728 216 40" "$(settle "808 728 216 40")"
 strip=$(strip_id)
-# About a second after start the served file is fetched and shown.
-headline_shown() { /usr/bin/python3 "$(dirname "$0")/a11y.py" tree | grep -q -F '|Weekly Prices|'; }
-wait_for headline_shown || bail "the strip's headline did not come"
+wait_for_headline_read
 
 # --- reached with the window switcher ---------------------------------------------------------------
 check "starting the ticker leaves the focus where it was" "$other" "$(xdotool getwindowfocus 2>/dev/null)"
-wait_for strip_takes_input || bail "the strip never said it takes keyboard input (WM_HINTS)"
+wait_for takes_input "$strip" || bail "the strip never said it takes keyboard input (WM_HINTS)"
 caught_up
 mark=$(said_count)
 xdotool key alt+Tab
-focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$strip" ]; }
-wait_for focused
+wait_for has_focus "$strip"
 check "Alt+Tab gives the strip the keyboard focus" "$strip" "$(xdotool getwindowfocus 2>/dev/null)"
-if ! focused; then
+if ! has_focus "$strip"; then
     # So that what Orca reads can still be seen while the switcher does not reach the strip.
     echo "# the focus given by hand instead"
     xdotool windowfocus "$strip"
-    wait_for focused
+    wait_for has_focus "$strip"
 fi
 active() { grep -q "PROCESS OBJECT EVENT window:activate" "$heard"; }
 wait_for active
@@ -347,17 +337,16 @@ back_from() {
     opened=$(said_count)
     xdotool key Return
     wait_for window_shown "$2"
-    window=$(xdotool search --onlyvisible --name "^$2\$" | head -n 1)
-    other_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
-    wait_for other_focused
+    window=$(window_id "$2")
+    wait_for has_focus "$window"
     local role_word
-    role_word=$(/usr/bin/python3 "$a11y_py" role-word "$3")
+    role_word=$(atspi role-word "$3")
     wait_said "$opened" "$2 $role_word"
     check "Orca names $2 as it opens, a $role_word" "yes" \
         "$(said_since "$opened" "$2 $role_word" && echo yes || echo "no, it said: $(spoken_since "$opened")")"
     mark=$(said_count)
     wmctrl -c "$2"
-    wait_for focused
+    wait_for has_focus "$strip"
     check "closing $2 gives the strip the keyboard again" "$strip" "$(xdotool getwindowfocus 2>/dev/null)"
     arrived "back from $2" "$mark"
 }
@@ -396,17 +385,11 @@ check "the window is never given the focus" "0" "$(frame_focused)"
 # a refresh that changes what they read is announced, once, in the words they read now, where
 # the ticker's toolkit can ask for that and Orca listens for it; nothing is announced after a
 # refresh that changes nothing. Where either cannot, nothing is announced at all.
-read -r announcing <<<"$(/usr/bin/python3 "$a11y_py" announces)"
+read -r announcing <<<"$(atspi announces)"
 echo "# announcements: $announcing"
-headline_is() { /usr/bin/python3 "$a11y_py" tree | grep -q -F "|$1|showing|"; }
-checks_served() { grep -c 'GET /info.txt' "$here/server.log"; }
-wait_long() { # up to ~40 s, longer than one check's period
-    for _ in $(seq 400); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
+headline_is() { tree_has "|$1|showing|"; }
+# Up to ~40 s, longer than one check's period.
+wait_long() { wait_up_to 40 "$@"; }
 more_checks_than() { [ "$(checks_served)" -gt "$1" ]; }
 line="This week: spruce studs down 4 % -- plywood steady -- Saturday: yard open 8 to 14"
 mark=$(said_count)
@@ -438,8 +421,7 @@ check "Orca's click on the link under review opens it" "https://www.quarvel.exam
     "$(head -n 1 "$here/opened" 2>/dev/null)"
 press KP_Subtract >/dev/null # out of flat review
 xdotool key Escape
-back() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$other" ]; }
-wait_for back
+wait_for has_focus "$other"
 check "Escape gives the focus back to the window that had it" "$other" "$(xdotool getwindowfocus 2>/dev/null)"
 
 if [ "$failed" -ne 0 ]; then

@@ -27,7 +27,6 @@ mkdir -p "$login" && chmod 700 "$login"
 
 use_home home
 start_desktop
-strips() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | wc -l; }
 
 for order in "with,without" "without,with"; do
     first=${order%,*}
@@ -48,10 +47,10 @@ for order in "with,without" "without,with"; do
     check "started $first the variable, then $second it: the second start ends with 0" "0" "$?"
     check "started $first the variable, then $second it: one strip" "1" "$(strips)"
     check "started $first the variable, then $second it: the first ticker still runs" "running" \
-        "$(kill -0 "$ticker" 2>/dev/null && echo running || echo ended)"
+        "$(running "$ticker")"
     kill -TERM "$ticker" 2>/dev/null
     wait "$ticker" 2>/dev/null
     check "started $first the variable: SIGTERM ends the first ticker with 0" "0" "$?"
-    wait_for test "$(strips)" = 0
+    wait_for window_hidden Quarvel
 done
 finish

@@ -18,35 +18,22 @@ source "$(dirname "$0")/displays.sh"
 start_wide_desktop() {
     start_display 1824x768
     start_openbox
-    find_output
-    for size in 1024x768 800x600; do
-        local w=${size%x*} h=${size#*x}
-        xrandr --newmode "q$size" 60 "$w" $((w + 8)) $((w + 16)) $((w + 32)) \
-            "$h" $((h + 1)) $((h + 2)) $((h + 3)) &&
-            xrandr --addmode "$output" "q$size" || bail "Xvfb took no mode $size"
-    done
+    add_modes 1024x768 800x600
     set_mode 1024x768
 }
 
-screen_is() { xrandr | grep -q "current $1 x $2,"; }
-set_mode() { # set_mode WIDTHxHEIGHT
-    xrandr --output "$output" --mode "q$1" && wait_for screen_is "${1%x*}" "${1#*x}" ||
-        bail "the screen did not change to $1"
-}
-
-workarea_is() { xprop -root _NET_WORKAREA | grep -q "= 0, $1, $2, $3,"; } # Y W H
 taskbar_on() { # taskbar_on bottom|top WIDTH HEIGHT: a 30 px taskbar; the work area it leaves
     "$dock" "$1" 30 >/dev/null &
     taskbar=$!
     pids+=($taskbar)
     local y=0
     [ "$1" = top ] && y=30
-    wait_for workarea_is "$y" "$2" $(($3 - 30)) || bail "the taskbar reserved no work area"
+    wait_for workarea_is 0 "$y" "$2" $(($3 - 30)) || bail "the taskbar reserved no work area"
 }
 taskbar_off() { # taskbar_off WIDTH HEIGHT
     kill "$taskbar"
     wait "$taskbar" 2>/dev/null
-    wait_for workarea_is 0 "$1" "$2" || bail "the work area did not come back"
+    wait_for workarea_is 0 0 "$1" "$2" || bail "the work area did not come back"
 }
 
 use_home screens
@@ -125,7 +112,6 @@ check "back to the minimum view on it" "1608 659 216 41" "$(settle "1608 659 216
 xrandr --delmonitor quarvel-right || bail "RandR kept the monitor"
 check "the primary screen changes to the whole output: it follows" "1608 727 216 41" \
     "$(settle "1608 727 216 41")"
-kill -0 "$ticker" 2>/dev/null
-check "the ticker is still running" "0" "$?"
+check_ticker_running
 
 finish

@@ -13,22 +13,6 @@ info=$3
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/windows.sh"
 
-# The Log window's text, copied the way a person would.
-log_text() {
-    local id
-    id=$(xdotool search --onlyvisible --name '^Log$' | head -n 1)
-    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
-    # A marker in the clipboard first, so that the copy is known to have come once it is gone.
-    printf '(nothing copied)' | xclip -i -selection clipboard 2>/dev/null
-    xdotool key --window "$id" ctrl+a ctrl+c
-    local text
-    for _ in $(seq 50); do
-        text=$(xclip -o -selection clipboard 2>/dev/null)
-        [ -n "$text" ] && [ "$text" != "(nothing copied)" ] && break
-        sleep 0.1
-    done
-    printf '%s\n' "$text"
-}
 count() { grep -c -- "$1" <<<"$2"; }
 
 # --- a desktop of our own ---------------------------------------------------------------------
@@ -48,18 +32,16 @@ check "the first start wrote the autostart entry" "yes" \
     "$([ -f "$XDG_CONFIG_HOME/autostart/Tolvane.desktop" ] && echo yes || echo no)"
 
 # Up from the screen's edge, so that the menu has room below the pointer.
-spaced xdotool mousemove 988 738 mousedown 1
-for step in 1 2 3 4; do xdotool mousemove 988 $((738 - 100 * step)); sleep 0.05; done
-xdotool mouseup 1
+drag 988 738 988 338 4
 check "the strip was dragged up" "808 328 216 40" "$(settle "808 328 216 40")"
 
 open_menu 818 338 || bail "the menu did not open"
 check "a click on the menu button opens the menu at the pointer" "+818+338" "$(menu_geometry | cut -d+ -f2- | sed 's/^/+/')"
-choose Down
+choose_item "Full View"
 check "Full View opens the full view, standing on the dock line" "808 182 216 586" "$(settle "808 182 216 586")"
 
 open_menu 818 192 || bail "the menu did not open"
-choose Down Down Down Down
+choose_item "Show log"
 wait_for log_shown
 check "Show log shows the Log window" "yes" "$(log_shown && echo yes || echo no)"
 # 504 x 423 with its frame, centred on the 1024 x 768 screen: (1024 - 504) / 2, (768 - 423) / 2.
@@ -74,7 +56,7 @@ check "the log has a displaying line" "yes" \
     "$([ "$(count " : displaying new info" "$text")" -ge 1 ] && echo yes || echo "no: $text")"
 
 open_menu 818 192 || bail "the menu did not open"
-choose Down Down
+choose_item "Check for new info"
 # The check's first line comes as it starts.
 checked() { [ "$(count " : checking for new info" "$(log_text)")" -gt "$checking" ]; }
 wait_for checked
@@ -88,10 +70,10 @@ left=$(log_outer)
 check "the Log window was moved" "yes" "$([ "$left" != "260 172 504 423" ] && [ "${left#* * }" = "504 423" ] && echo yes || echo "no: $left")"
 xdotool windowactivate --sync "$(log_id)" 2>/dev/null
 xdotool key alt+F4
-wait_for sh -c "! xdotool search --onlyvisible --name '^Log$'"
+wait_for window_hidden Log
 check "closing the Log window hides it" "no" "$(log_shown && echo yes || echo no)"
 open_menu 818 192 || bail "the menu did not open"
-choose Down Down Down Down
+choose_item "Show log"
 wait_for log_shown
 check "the Log window shows again where and as large as it was" "$left" "$(settle_log "$left")"
 
@@ -102,16 +84,14 @@ check "a link label hands its target to the default browser" "https://www.quarve
     "$(head -n 1 "$here/opened" 2>/dev/null)"
 
 open_menu 818 192 || bail "the menu did not open"
-choose Up
+choose_item Exit
 wait_until_ended "$ticker"
 wait "$ticker"
 check "Exit ends the program with exit code 0" "0" "$?"
 
 # Closed by the window manager, as a taskbar's or a window list's close does: the same as
 # Exit (WM_DELETE_WINDOW through _NET_CLOSE_WINDOW).
-"$quarvel" >"$here/quarvel.log" 2>&1 &
-ticker=$!
-pids+=($ticker)
+start_ticker_process
 wait_for strip_shown || bail "the strip did not appear again"
 wmctrl -i -c "$(strip_id)"
 wait_until_ended "$ticker"
@@ -123,17 +103,13 @@ check "the window manager's close ends the program with exit code 0" "0" "$?"
 # hands over to the running ticker and ends with 0 without touching a file; a ticker killed
 # outright leaves no lock that stops the next start.
 files() { find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -type f -printf '%p %s %T@\n' | sort; }
-strips() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | wc -l; }
-# The checks the server has answered, and when the autostart entry was last written.
-answered_checks() { grep -c '"GET /info.txt ' "$here/server.log"; }
+# When the autostart entry was last written.
 entry_written() { stat -c %y "$XDG_CONFIG_HOME/autostart/Tolvane.desktop" 2>/dev/null; }
-checks_before=$(answered_checks)
+checks_before=$(checks_served)
 entry_before=$(entry_written)
 entry_written_anew() { [ "$(entry_written)" != "$entry_before" ]; }
-check_answered() { [ "$(answered_checks)" -gt "$checks_before" ]; }
-"$quarvel" >"$here/quarvel.log" 2>&1 &
-ticker=$!
-pids+=($ticker)
+check_answered() { [ "$(checks_served)" -gt "$checks_before" ]; }
+start_ticker_process
 wait_for strip_shown || bail "the strip did not appear for the second-start test"
 id=$(strip_id)
 # The start's own writes are over before the files are taken down: the autostart entry,
@@ -151,16 +127,13 @@ check "a second start ends with exit code 0" "0" "$?"
 # and answers the pings only after that; openbox has done what it asked then.
 caught_up
 check "a second start leaves one strip" "1" "$(strips)"
-check "a second start leaves the first ticker running" "running" \
-    "$(kill -0 "$ticker" 2>/dev/null && echo running || echo ended)"
+check "a second start leaves the first ticker running" "running" "$(running "$ticker")"
 check "a second start touches no file" "$before" "$(files)"
 kill -KILL "$ticker"
 wait "$ticker" 2>/dev/null
-wait_for sh -c "! xdotool search --onlyvisible --name '^Quarvel$'"
-checks_before=$(answered_checks)
-"$quarvel" >"$here/quarvel.log" 2>&1 &
-ticker=$!
-pids+=($ticker)
+wait_for window_hidden Quarvel
+checks_before=$(checks_served)
+start_ticker_process
 wait_for strip_shown
 id=$(strip_id)
 check "after a ticker was killed, the next start shows its strip" "1" "$(strips)"
@@ -168,8 +141,7 @@ check "after a ticker was killed, the next start shows its strip" "1" "$(strips)
 # ticker has handled the answer.
 wait_for check_answered
 ticker_caught_up
-check "after a ticker was killed, the next start keeps running" "running" \
-    "$(kill -0 "$ticker" 2>/dev/null && echo running || echo ended)"
+check "after a ticker was killed, the next start keeps running" "running" "$(running "$ticker")"
 
 # Ended by a signal, as a session's end or a terminal's Ctrl-C does: the way Exit ends it.
 kill -TERM "$ticker"
@@ -179,9 +151,7 @@ check "SIGTERM ends the program with exit code 0" "0" "$?"
 check "a ticker that ended leaves no strip" "0" "$(strips)"
 
 # The terminal it was started from closes: SIGHUP ends it the same way.
-"$quarvel" >"$here/quarvel.log" 2>&1 &
-ticker=$!
-pids+=($ticker)
+start_ticker_process
 wait_for strip_shown || bail "the strip did not appear for the hang-up test"
 kill -HUP "$ticker"
 wait_until_ended "$ticker"

@@ -64,18 +64,10 @@ end_watch() {
         "into the watch ($(cut -d' ' -f2 "$here/band.out") grabs)"
 }
 
-# Waits up to SECONDS for COMMAND to succeed.
-wait_long() { # wait_long SECONDS COMMAND...
-    local tries=$(($1 * 10))
-    shift
-    for _ in $(seq "$tries"); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.1
-    done
-    return 1
-}
 title_changed() { [ "$(title)" != "$before" ]; }
 longest_ok() { [ "$1" -le 1000 ] && echo "at most 1 s" || echo "$1 ms"; }
+# Whether the served file is stored in the data folder below FOLDER.
+stored_in() { same_file "$here/served/info.txt" "$1/Quarvel/info.txt"; } # stored_in FOLDER
 
 # An info file whose title and line say which it is, after the sample file's keys, with
 # FILLER keys more. Its line is long and plain: such a line leaves the band for only a step
@@ -99,10 +91,9 @@ start_ticker
 docked
 before=$(title)
 watch_band 300
-stored() { same_file "$here/served/info.txt" "$XDG_DATA_HOME/Quarvel/info.txt"; }
-wait_long 240 stored
-check "large file: stored" yes "$(stored && echo yes || echo no)"
-wait_long 60 title_changed
+wait_up_to 240 stored_in "$XDG_DATA_HOME"
+check "large file: stored" yes "$(stored_in "$XDG_DATA_HOME" && echo yes || echo no)"
+wait_up_to 60 title_changed
 check "large file: shown" yes "$(title_changed && echo yes || echo no)"
 end_watch
 check "large file: the line never stood still for more than a second" "at most 1 s" \
@@ -121,10 +112,9 @@ start_ticker
 docked
 before=$(title)
 watch_band 120
-stored() { same_file "$here/served/info.txt" "$here/backing/Quarvel/info.txt"; }
-wait_long 90 stored
-check "slow disk: stored" yes "$(stored && echo yes || echo no)"
-wait_long 30 title_changed
+wait_up_to 90 stored_in "$here/backing"
+check "slow disk: stored" yes "$(stored_in "$here/backing" && echo yes || echo no)"
+wait_up_to 30 title_changed
 check "slow disk: shown" yes "$(title_changed && echo yes || echo no)"
 end_watch
 check "slow disk: the line never stood still for more than a second" "at most 1 s" \
@@ -174,12 +164,12 @@ wait_for strip_shown || bail "the strip did not appear"
 docked
 reason="the desktop's proxy settings could not be read: the PAC file $pac did not arrive within 10 s"
 watch_band 25
-said() { grep -cF "$reason" "$here/quarvel.log"; }
-wait_long 25 grep -qF "$reason" "$here/quarvel.log"
+times_said() { grep -cF "$reason" "$here/quarvel.log"; }
+wait_up_to 25 grep -qF "$reason" "$here/quarvel.log"
 end_watch
 check "PAC: the line never stood still for more than a second" "at most 1 s" \
     "$(longest_ok "$still")"
-check "PAC: the check failed, naming the PAC file, said once" 1 "$(said)"
+check "PAC: the check failed, naming the PAC file, said once" 1 "$(times_said)"
 # Ended while libproxy still waits for the PAC file on its thread: no hang, no crash.
 kill "$ticker"
 wait_until_ended "$ticker" || bail "the ticker did not end within a minute of SIGTERM"

@@ -15,20 +15,18 @@ port=$3
 info=$4
 source "$(dirname "$0")/lib.sh"
 
-workarea_height() { xprop -root _NET_WORKAREA | awk -F', ' '{print $4}'; }
 # The darkest grey (0 to 1) in a part of the strip: text is dark, the title picture light.
 darkest() { # darkest W H X Y
     import -window "$(strip_id)" "$here/shot.png" 2>/dev/null &&
         convert "$here/shot.png" -crop "$1x$2+$3+$4" +repage -colorspace Gray -format '%[fx:minima]' info:
 }
-workarea_is() { [ "$(workarea_height)" = "$1" ]; }
 
 start_session() { # start_session bottom|top
     use_home "home-$1"
     start_desktop
     "$dock" "$1" 30 >"$here/dock.out" &
     pids+=($!)
-    wait_for workarea_is 738 || bail "the dock reserved no work area"
+    wait_for workarea_height_is 738 || bail "the dock reserved no work area"
     serve_info
     start_ticker
 }
@@ -49,13 +47,12 @@ check "the served headline is shown, wider than the placeholder" "text" "$(settl
 
 "$dock" normal 600 550 400 200 >/dev/null &
 pids+=($!)
-normal_shown() { [ -n "$(xdotool search --onlyvisible --name '^x11-normal$' 2>/dev/null)" ]; }
-wait_for normal_shown || bail "the normal window did not appear"
+wait_for window_shown x11-normal || bail "the normal window did not appear"
 id=$(strip_id)
 stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | awk '{for (i = 5; i <= NF; i++) print $i}')
-normal=$(xdotool search --name '^x11-normal$' | head -n 1)
-strip_rank=$(echo "$stacking" | grep -n -i "$(printf '0x%x' "$id")" | cut -d: -f1)
-normal_rank=$(echo "$stacking" | grep -n -i "$(printf '0x%x' "$normal")" | cut -d: -f1)
+normal=$(window_id x11-normal)
+strip_rank=$(echo "$stacking" | grep -n -i "$(hex "$id")" | cut -d: -f1)
+normal_rank=$(echo "$stacking" | grep -n -i "$(hex "$normal")" | cut -d: -f1)
 check "the strip stays above a normal window raised after it" "above" \
     "$([ -n "$strip_rank" ] && [ -n "$normal_rank" ] && [ "$strip_rank" -gt "$normal_rank" ] && echo above || echo "below ($strip_rank, $normal_rank)")"
 check "the strip asks to stay on top" "yes" \
@@ -68,22 +65,15 @@ check "a second double-click returns to a 41 px minimum view on the dock line" "
 double_click $((808 + 100)) $((697 + 30))
 check "a double-click on the scrolling line changes nothing" "808 697 216 41" "$(settle "808 697 216 41")"
 
-spaced xdotool mousemove $((808 + 180)) $((697 + 10)) mousedown 1
-for step in 1 2 3 4 5 6; do xdotool mousemove $((988 - 20 * step)) $((707 - 40 * step)); sleep 0.05; done
-xdotool mouseup 1
+drag $((808 + 180)) $((697 + 10)) 868 467 6
 check "dragging the title moves the strip with the pointer" "688 457 216 41" "$(settle "688 457 216 41")"
 
-spaced xdotool mousemove $((688 + 60)) $((457 + 8)) mousedown 3
-for step in 1 2 3 4 5; do xdotool mousemove $((748 - 10 * step)) $((465 + 10 * step)); sleep 0.05; done
-xdotool mouseup 3
+drag $((688 + 60)) $((457 + 8)) 698 515 5 3
 check "the right button on the headline moves the strip too" "638 507 216 41" "$(settle "638 507 216 41")"
 
-spaced xdotool mousemove $((638 + 100)) $((507 + 30)) mousedown 1
-for step in 1 2 3; do xdotool mousemove $((738 - 20 * step)) $((537 - 20 * step)); sleep 0.05; done
-xdotool mouseup 1
+drag $((638 + 100)) $((507 + 30)) 678 477 3
 check "a drag on the scrolling line does not move the strip" "638 507 216 41" "$(settle "638 507 216 41")"
-kill -0 "$ticker" 2>/dev/null
-check "the ticker is still running" "0" "$?"
+check_ticker_running
 end_session
 
 # --- taskbar at the top --------------------------------------------------------------------
@@ -103,7 +93,7 @@ pick_first_item() { # pick_first_item BUTTON: "Full View" or "Minimum View", the
     box=$(menu_geometry) # WxH+X+Y
     x=$(cut -d+ -f2 <<<"$box")
     y=$(cut -d+ -f3 <<<"$box")
-    spaced xdotool mousemove $((x + 40)) $((y + 12)) click "$1"
+    click $((x + 40)) $((y + 12)) "$1"
     wait_for menu_closed || bail "the menu did not close on a click on its first item"
 }
 pick_first_item 1

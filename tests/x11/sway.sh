@@ -45,38 +45,11 @@ export SWAYSOCK WAYLAND_DISPLAY DISPLAY="$x_display" XDG_SESSION_TYPE=wayland
 SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock | head -n 1)
 WAYLAND_DISPLAY=$(ls "$runtime"/wayland-[0-9] | head -n 1)
 
-# The strip's window in sway's tree: "floating" or "tiled", the size of its inside, its
-# place and whether it is sticky; "not shown" while sway has none.
-strip_in_sway() {
-    swaymsg -t get_tree 2>/dev/null | python3 -c '
-import json, sys
-def walk(node, floating):
-    if (node.get("window_properties") or {}).get("class") == "Quarvel" and node.get("name") == "Quarvel":
-        inside, rect = node["window_rect"], node["rect"]
-        print("floating" if floating else "tiled", inside["width"], inside["height"],
-              "at", rect["x"] + inside["x"], rect["y"] + inside["y"],
-              "sticky" if node.get("sticky") else "not sticky")
-        sys.exit(0)
-    for child in node.get("nodes", []):
-        walk(child, floating)
-    for child in node.get("floating_nodes", []):
-        walk(child, True)
-walk(json.load(sys.stdin), False)
-print("not shown")'
-}
+# The strip's window in sway's tree (see strip_in_tree).
+strip_in_sway() { swaymsg -t get_tree 2>/dev/null | strip_in_tree; }
 strip_tiling_in_sway() { strip_in_sway | cut -d' ' -f1; }
 
-start_strip() {
-    "$quarvel" >>"$here/quarvel.log" 2>&1 &
-    ticker=$!
-    pids+=($ticker)
-}
-stop_strip() {
-    kill "$ticker"
-    wait "$ticker" 2>/dev/null
-}
-
-start_strip
+start_ticker_process
 check "with no rule of the user's, sway floats the strip rather than tile it" "floating" \
     "$(settle_on strip_tiling_in_sway floating)"
 # sway centres a new floating window and takes no place it asks for; the strip then asks
@@ -87,21 +60,10 @@ strip_place_in_sway() { strip_in_sway | cut -d' ' -f2-6; }
 check "with no rule of the user's, the strip has sway put it where it docks" "216 50 at 808 728" \
     "$(settle_on strip_place_in_sway "216 50 at 808 728")"
 check "and X11 sees it there" "808 728 216 50" "$(settle "808 728 216 50")"
-stop_strip
+stop_ticker
 
 # The window sway has given the keyboard, as "NAME WINDOW".
-focused_in_sway() {
-    swaymsg -t get_tree 2>/dev/null | python3 -c '
-import json, sys
-def walk(node):
-    if node.get("focused"):
-        print(node.get("name"), node.get("window"))
-        sys.exit(0)
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        walk(child)
-walk(json.load(sys.stdin))
-print("nothing")'
-}
+focused_in_sway() { swaymsg -t get_tree 2>/dev/null | focused_in_tree; }
 
 # What the README asks a sway user to add to the configuration (for this 1024 x 768 output):
 # without the first line sway makes every floating window at least 50 px tall; without the
@@ -113,12 +75,11 @@ no_focus [class="Quarvel"]
 CONFIG
 swaymsg reload >/dev/null
 # The window the user is in, which has the keyboard when the ticker starts.
-xmessage -title quarvel-other -geometry +100+100 "the window the user is in" >/dev/null 2>&1 &
-pids+=($!)
-other_focused() { [ "$(focused_in_sway | cut -d' ' -f1)" = quarvel-other ]; }
-wait_for other_focused || bail "the other window did not take the keyboard: $(focused_in_sway)"
+open_user_window
+other_focused_in_sway() { [ "$(focused_in_sway | cut -d' ' -f1)" = quarvel-other ]; }
+wait_for other_focused_in_sway || bail "the other window did not take the keyboard: $(focused_in_sway)"
 other=$(focused_in_sway)
-start_strip
+start_ticker_process
 check "with the README's rule it floats, sticky, in the corner" \
     "floating 216 40 at 808 728 sticky" "$(settle_on strip_in_sway "floating 216 40 at 808 728 sticky")"
 # Placed; from here on the keyboard must not move. sway has handled what the ticker asked
@@ -174,8 +135,7 @@ check "a double-click on the title returns to the minimum view, docked" \
     "floating 216 41 at 808 727 sticky" \
     "$(settle_on strip_in_sway "floating 216 41 at 808 727 sticky")"
 check "and X11 sees it there" "808 727 216 41" "$(settle "808 727 216 41")"
-kill -0 "$ticker" 2>/dev/null
-check "the ticker is still running" "0" "$?"
-stop_strip
+check_ticker_running
+stop_ticker
 
 finish

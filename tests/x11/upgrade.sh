@@ -22,7 +22,6 @@ mkdir -p "$here/bin"
 cp "$built" "$here/bin/quarvel-e2e"
 quarvel="$here/bin/quarvel-e2e"
 
-strips() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | wc -l; }
 # The process whose strip is shown (the window's _NET_WM_PID), or "none".
 strip_owner() {
     local shown
@@ -30,7 +29,6 @@ strip_owner() {
     [ -n "$shown" ] && xdotool getwindowpid "$shown" 2>/dev/null || echo none
 }
 strip_of() { [ "$(strip_owner)" = "$1" ]; }
-running() { kill -0 "$1" 2>/dev/null && echo running || echo ended; }
 runs_deleted_file() { [[ $(readlink "/proc/$1/exe") == *" (deleted)" ]]; }
 
 start_ticker

@@ -14,8 +14,8 @@ source "$(dirname "$0")/displays.sh"
 
 # weston names the X display it took in its log; XWayland itself starts with the first
 # X client.
-x_display() { sed -n 's/.*xserver listening on display \(:[0-9][0-9]*\).*/\1/p' "$here/weston.log" | head -n 1; }
-xwayland_listens() { [ -n "$(x_display)" ]; }
+weston_x_display() { sed -n 's/.*xserver listening on display \(:[0-9][0-9]*\).*/\1/p' "$here/weston.log" | head -n 1; }
+xwayland_listens() { [ -n "$(weston_x_display)" ]; }
 wayland_listens() { [ -S "$XDG_RUNTIME_DIR/$socket" ]; }
 
 use_home wayland # also a runtime folder of its own, which weston needs
@@ -27,12 +27,11 @@ wait_for wayland_listens || bail "weston did not start: $(tail -n 3 "$here/westo
 wait_for xwayland_listens || bail "weston started no XWayland: $(tail -n 3 "$here/weston.log")"
 
 # A Wayland session as a desktop sets it up; no platform chosen by the user.
-export WAYLAND_DISPLAY="$socket" DISPLAY="$(x_display)" XDG_SESSION_TYPE=wayland
+export WAYLAND_DISPLAY="$socket" DISPLAY="$(weston_x_display)" XDG_SESSION_TYPE=wayland
 start_ticker
 check "the strip is mapped through XWayland at 216 x 40" "216 40 IsViewable" \
     "$(xwininfo -id "$id" | awk '/Width:/{w=$2} /Height:/{h=$2} /Map State:/{m=$3} END{print w, h, m}')"
 check "its title is the ticker's" "Quarvel" "$(xdotool getwindowname "$id")"
-kill -0 "$ticker" 2>/dev/null
-check "the ticker is still running" "0" "$?"
+check_ticker_running
 
 finish

@@ -5,22 +5,26 @@
 # the Log window's outer box, the Settings window's owner and workspace, and the size hints
 # a window gives. Source it after lib.sh.
 
-log_id() { xdotool search --onlyvisible --name '^Log$' 2>/dev/null | head -n 1; }
+log_id() { program_window_id Log; }
 log_shown() { [ -n "$(log_id)" ]; }
-# The Log window's outer box, frame included, as "X Y W H": the inner box from xwininfo
-# widened by the frame the window manager announces in _NET_FRAME_EXTENTS (left, right,
-# top, bottom). "unframed" while the window manager has not framed it yet.
+# The frame the window manager announces around window ID in _NET_FRAME_EXTENTS, as "LEFT
+# RIGHT TOP BOTTOM"; nothing while it has not framed it yet.
+frame_extents() { # frame_extents ID
+    xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ,
+}
+# The Log window's outer box (window ID's, for outer_of), frame included, as "X Y W H": the
+# inner box from xwininfo widened by the frame. "unframed" while the window manager has not
+# framed it yet.
 log_outer() { outer_of "$(log_id)"; }
 outer_of() { # outer_of ID
-    local id=$1 extents
-    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p' | tr -d ,)
-    [ -n "$extents" ] || { echo unframed; return; }
-    xwininfo -id "$id" | awk -v e="$extents" 'BEGIN { split(e, f, " ") }
-        /Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
-        END { print x - f[1], y - f[3], w + f[1] + f[2], h + f[3] + f[4] }'
+    local left right top bottom x y w h
+    read -r left right top bottom <<<"$(frame_extents "$1")"
+    [ -n "$bottom" ] || { echo unframed; return; }
+    read -r x y w h <<<"$(window_box "$1")"
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
 }
 log_frame_width() { # the frame's four sides summed, so that a test can tell a frame was there
-    xprop -id "$(log_id)" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^.* = //p' | tr -d , | awk '{ print $1 + $2 + $3 + $4 }'
+    frame_extents "$(log_id)" | awk '{ print $1 + $2 + $3 + $4 }'
 }
 # Waits until the Log window's outer box is "$1", then prints it (or the last one seen).
 settle_log() { settle_on log_outer "$1"; }
@@ -39,14 +43,13 @@ offers_close() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q _N
 # title layout (NLIMC) ends with it, its middle 12 columns in from the frame's right edge,
 # half the title bar down.
 click_openbox_close() { # click_openbox_close ID
-    local outer top x y w
-    outer=$(outer_of "$1")
-    top=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p' | tr -d , | awk '{ print $3 }')
-    read -r x y w _ <<<"$outer"
+    local top x y w
+    read -r _ _ top _ <<<"$(frame_extents "$1")"
+    read -r x y w _ <<<"$(outer_of "$1")"
     click "$((x + w - 12))" "$((y + top / 2))"
 }
 
-settings_id() { xdotool search --onlyvisible --name '^Settings$' 2>/dev/null | head -n 1; }
+settings_id() { program_window_id Settings; }
 settings_shown() { [ -n "$(settings_id)" ]; }
 settings_hidden() { ! settings_shown; }
 # The window a window says it belongs to (ICCCM WM_TRANSIENT_FOR), as a decimal id like
@@ -85,7 +88,7 @@ settings_on_workspaces() { # settings_on_workspaces WHERE
     for desktop in 1 2; do
         wmctrl -s "$desktop" && wait_for desktop_shown "$desktop"
         open_menu || bail "the menu did not open on workspace $((desktop + 1)) (strip: $(geometry))"
-        choose Down Down Down
+        choose_item Settings
         wait_for settings_shown || bail "the Settings window did not appear"
         settings=$(settings_id)
         owner=$(owner_named "$settings" "$id")

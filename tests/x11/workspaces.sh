@@ -15,23 +15,17 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/displays.sh"
 source "$(dirname "$0")/windows.sh"
 
-hex() { printf '0x%x' "$1"; }
-active_window() { xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# *\(0x[0-9a-f]*\).*/\1/p'; }
-is_active() { [ "$(active_window)" = "$(hex "$1")" ]; }
-on_all_desktops() { [ "$(desktop_of "$1")" = 4294967295 ]; }
-workarea_is() { xprop -root _NET_WORKAREA | grep -q "= 0, 0, 1024, $1,"; }
-
 # --- with a window manager --------------------------------------------------------------------
 use_home workspaces
 start_display 1024x768
 start_openbox
 "$dock" bottom 30 >/dev/null &
 pids+=($!)
-wait_for workarea_is 738 || bail "the taskbar reserved no work area"
+wait_for workarea_is 0 0 1024 738 || bail "the taskbar reserved no work area"
 "$dock" normal 100 100 300 200 >/dev/null &
 pids+=($!)
-wait_for xdotool search --onlyvisible --name '^x11-normal$' || bail "the other window did not appear"
-other=$(xdotool search --onlyvisible --name '^x11-normal$' | head -n 1)
+wait_for window_shown x11-normal || bail "the other window did not appear"
+other=$(window_id x11-normal)
 wait_for is_active "$other" || bail "the other window did not take the focus"
 
 start_ticker
@@ -41,7 +35,7 @@ caught_up
 check "the strip leaves the active window as it was" "$(hex "$other")" "$(active_window)"
 check "the strip leaves the keyboard focus where it was" "$other" "$(xdotool getwindowfocus)"
 check "the strip takes keyboard input when given it (ICCCM WM_HINTS)" "True" \
-    "$(xprop -id "$id" WM_HINTS | sed -n 's/.*input focus: *//p')"
+    "$(input_hint "$id")"
 check "the strip stands on the taskbar" "808 698 216 40" "$(settle "808 698 216 40")"
 check "the strip asks for no attention" "" \
     "$(xprop -id "$id" _NET_WM_STATE | grep -o _NET_WM_STATE_DEMANDS_ATTENTION)"
@@ -52,15 +46,17 @@ xdotool key alt+Tab
 wait_for is_active "$id"
 check "Alt+Tab gives the strip the keyboard" "$(hex "$id")" "$(active_window)"
 xdotool key shift+F10
-wait_for sh -c "xdotool search --onlyvisible --class '^Quarvel$' | grep -qv '^$id\$'"
-menu=$(xdotool search --onlyvisible --class '^Quarvel$' | grep -v "^$id\$" | head -n 1)
+wait_for menu_open
+menu=$(menu_geometry) # WxH+X+Y
 check "Shift+F10 opens the menu" "yes" "$([ -n "$menu" ] && echo yes || echo no)"
 if [ -n "$menu" ]; then
-    menu_top=$(xwininfo -id "$menu" | awk '/Absolute upper-left Y/{print $4}')
+    menu_top=${menu##*+}
+    menu_height=${menu%%+*}
+    menu_height=${menu_height#*x}
     check "the menu stands above the docked strip's button, not over it" "yes" \
-        "$([ "$menu_top" -lt 698 ] && [ "$(($(xwininfo -id "$menu" | awk '/Height:/{print $2}') + menu_top))" -le 699 ] && echo yes || echo "no: top $menu_top")"
+        "$([ "$menu_top" -lt 698 ] && [ "$((menu_height + menu_top))" -le 699 ] && echo yes || echo "no: top $menu_top")"
     xdotool key Escape
-    wait_for sh -c "! xdotool search --onlyvisible --class '^Quarvel$' | grep -qv '^$id\$'"
+    wait_for menu_closed
 fi
 wait_for is_active "$id"
 xdotool key Escape
@@ -156,7 +152,7 @@ for scale in 1 2; do
         unset QT_SCALE_FACTOR
     fi
     open_menu || bail "the menu did not open at scale $scale (strip: $(geometry))"
-    choose Down Down Down
+    choose_item Settings
     wait_for settings_shown || bail "the Settings window did not appear at scale $scale"
     settings=$(settings_id)
     check "at scale $scale, Settings with its frame lies on the screen" yes \
@@ -180,7 +176,6 @@ check "it asks to be sticky" "yes" \
     "$(xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_STICKY && echo yes || echo no)"
 xdotool windowmove "$id" 808 900
 check "placed below the screen, it docks again" "808 728 216 40" "$(settle "808 728 216 40")"
-kill -0 "$ticker" 2>/dev/null
-check "the ticker is still running" "0" "$?"
+check_ticker_running
 
 finish

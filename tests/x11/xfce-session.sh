@@ -49,12 +49,7 @@ entry="$XDG_CONFIG_HOME/autostart/Tolvane.desktop"
 settings="$XDG_DATA_HOME/Quarvel/ticker.ini"
 
 # An X server of its own, without a window manager: the session brings xfwm4.
-display_file=$(mktemp)
-setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
-pids+=($!)
-wait_while_running "${pids[-1]}" test -s "$display_file" || bail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$display_file")"
-rm -f "$display_file"
+start_xvfb 1024x768 || bail "$why"
 
 session_pid=""
 bus_pid=""
@@ -70,11 +65,10 @@ login() { # login NAME: a session bus and xfce4-session, as a display manager st
 }
 logout() { # logout NAME: the user logs out; the session is saved
     DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$here/bus-$1") xfce4-session-logout --logout
-    for _ in $(seq 300); do kill -0 "$session_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$session_pid" 2>/dev/null && bail "the session did not end ($1)"
+    wait_up_to 30 ended "$session_pid" || bail "the session did not end ($1)"
     kill "$bus_pid" 2>/dev/null
     wait "$session_pid" "$bus_pid" 2>/dev/null
-    for _ in $(seq 100); do [ "$(tickers)" = 0 ] && break; sleep 0.1; done
+    wait_for no_tickers
 }
 # Ticker processes on this display (in the script's own PID namespace: see above).
 tickers() {
@@ -85,7 +79,7 @@ tickers() {
     done
     echo "$count"
 }
-strips() { xdotool search --onlyvisible --name '^Quarvel$' 2>/dev/null | wc -l; }
+no_tickers() { [ "$(tickers)" = 0 ]; }
 # The most ticker processes seen at once over about SECONDS seconds (a second start lives
 # only until the first one answers it, so it is looked for often).
 most_tickers() { # most_tickers SECONDS

@@ -46,16 +46,10 @@ panel_settings() { # panel_settings POSITION MODE
 XML
 }
 
-# The frame buffer holds either way round; the modes are made as screens.sh makes them.
+# The frame buffer holds either way round.
 start_turning_desktop() { # start_turning_desktop POSITION MODE
     start_display 1280x1280
-    find_output
-    for size in 1280x800 800x1280; do
-        local w=${size%x*} h=${size#*x}
-        xrandr --newmode "q$size" 60 "$w" $((w + 8)) $((w + 16)) $((w + 32)) \
-            "$h" $((h + 1)) $((h + 2)) $((h + 3)) &&
-            xrandr --addmode "$output" "q$size" || bail "Xvfb took no mode $size"
-    done
+    add_modes 1280x800 800x1280
     set_mode 1280x800
     panel_settings "$1" "$2"
     # xfwm4 and the panel read their settings through xfconfd, which the bus starts.
@@ -65,21 +59,14 @@ start_turning_desktop() { # start_turning_desktop POSITION MODE
     pids+=($!)
 }
 
-screen_is() { xrandr | grep -q "current $1 x $2,"; }
-set_mode() { # set_mode WIDTHxHEIGHT
-    xrandr --output "$output" --mode "q$1" && wait_for screen_is "${1%x*}" "${1#*x}" ||
-        bail "the screen did not change to $1"
-}
-
 # The panel's strut as "LEFT RIGHT TOP BOTTOM", once it has one.
 panel_id() { xdotool search --class '^xfce4-panel$' 2>/dev/null | while read -r id; do
-    xprop -id "$id" _NET_WM_STRUT_PARTIAL | grep -q '= ' && echo "$id" && break
+    [ -n "$(strut_of "$id")" ] && echo "$id" && break
 done; }
 panel_strut() {
     local id
     id=$(panel_id)
-    [ -n "$id" ] && xprop -id "$id" _NET_WM_STRUT_PARTIAL | sed -n 's/.* = //p' | tr -d , |
-        awk '{ print $1, $2, $3, $4 }'
+    [ -n "$id" ] && strut_of "$id"
 }
 # How many columns (right) or rows (bottom) the panel reserves along that edge; nothing while
 # it reserves none there.
@@ -92,14 +79,6 @@ panel_reserves() { # panel_reserves right|bottom
     esac
 }
 panel_ready() { [ -n "$(panel_reserves "$1")" ]; }
-workarea() { xprop -root _NET_WORKAREA | sed -n 's/.* = //p' | cut -d, -f1-4 | tr -d ,; }
-
-# The colours that a box of the screen shows, as "#RRGGBB" words in order.
-colours() { # colours X Y W H
-    import -window root "$here/screen.png" 2>/dev/null &&
-        convert "$here/screen.png" -crop "$3x$4+$1+$2" +repage -depth 8 -unique-colors txt:- |
-        sed -n 's/.* \(#[0-9A-Fa-f]\{6\}\).*/\1/p' | sort -u | paste -sd ' '
-}
 
 # --- the screen turns, the panel along the bottom ---------------------------------------------
 use_home xfwm-turn
@@ -120,12 +99,12 @@ echo "# xfwm4's work area, turned back: $(workarea); the panel reserves $rows ro
 # A person sees the panel whole under the strip: its rows there show what they show beside
 # the strip, left of it, where the panel is bare.
 check "turned back: the panel's rows under the strip look as they do beside it" \
-    "$(colours 800 $((800 - rows)) 216 "$rows")" "$(colours 1064 $((800 - rows)) 216 "$rows")"
+    "$(colours 800 $((800 - rows)) 216 "$rows" | paste -sd ' ')" \
+    "$(colours 1064 $((800 - rows)) 216 "$rows" | paste -sd ' ')"
 double_click $((1064 + 180)) $((800 - rows - 30))
 check "turned back: the full view stands on the panel too" "1064 $((800 - rows - 586)) 216 586" \
     "$(settle "1064 $((800 - rows - 586)) 216 586")"
-kill -0 "$ticker" 2>/dev/null
-check "the ticker is still running" "0" "$?"
+check_ticker_running
 stop_ticker
 
 # --- the panel moved to the right edge --------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include <stdexcept>
 
+#include "FocusRound.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
 #include "access/Announcement.h"
@@ -22,6 +23,10 @@
 #include "windows/Unit1.h"
 
 using quarvel::GraphicControl;
+using testing::focusRoundAfter;
+using testing::focusRoundAt;
+using testing::kFocusRound;
+using testing::kLinks;
 
 namespace {
 
@@ -37,8 +42,6 @@ const QStringList kSeen = {
     "Label1",    "yoCDNtoUSD", "Content19",      "yoUSDtoCDN", "Content20", "Content21",
     "Content22", "Label14",    "Content23",      "Content24",  "Content25"};
 const QStringList kHeadings = {"content2", "Label1", "Label14"};
-const QStringList kLinks = {"Content14", "Content15", "Content16", "Content22",
-                            "Content23", "Content24", "Content25"};
 
 // Assistive technology listening, as a screen reader makes it: the platform's switch.
 void listen(bool on) {
@@ -411,16 +414,14 @@ private slots:
         QCOMPARE(form.focusedControl(), form.Image5);
 
         form.ToggleView();
-        const QStringList round = {"Content14", "Content15", "Content16", "Content22",
-                                   "Content23", "Content24", "Content25", "Image5"};
         heard.clear();
-        for (const QString& name : round) {
+        for (int step = 1; step <= kFocusRound.size(); ++step) {
             QTest::keyClick(&form, Qt::Key_Tab);
-            QCOMPARE(form.focusedControl()->name(), name);
+            QCOMPARE(form.focusedControl()->name(), focusRoundAt(step));
         }
-        QCOMPARE(namesHeard(QAccessible::Focus).size(), round.size());
+        QCOMPARE(namesHeard(QAccessible::Focus).size(), kFocusRound.size());
         QTest::keyClick(&form, Qt::Key_Backtab);
-        QCOMPARE(form.focusedControl(), form.Content25);
+        QCOMPARE(form.focusedControl()->name(), focusRoundAt(-1));
         QVERIFY(accessibleOf(form, "Content25")->state().focused);
         QVERIFY(!accessibleOf(form, "Image5")->state().focused);
 
@@ -473,7 +474,7 @@ private slots:
 
         form.ToggleView();
         QTest::keyClick(&form, Qt::Key_Tab);
-        QCOMPARE(form.focusedControl(), form.Content14);
+        QCOMPARE(form.focusedControl()->name(), focusRoundAt(1));
         ticker.settings().show();
         ticker.settings().activateWindow();
         QTRY_VERIFY(!form.hasFocus());
@@ -495,10 +496,10 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("next");
         QTest::addColumn<QStringList>("focusHeard");
-        QTest::newRow("emptied, before others") << "Content16" << 15 << ""
-                                                << "Content22" << QStringList{"e 22"};
-        QTest::newRow("the last, emptied") << "Content25" << 24 << ""
-                                           << "Image5" << QStringList{"Menu"};
+        QTest::newRow("emptied, before others")
+            << "Content16" << 15 << "" << focusRoundAfter("Content16") << QStringList{"e 22"};
+        QTest::newRow("the last, emptied")
+            << "Content25" << 24 << "" << focusRoundAfter("Content25") << QStringList{"Menu"};
         QTest::newRow("shortened") << "Content16" << 15 << "e"
                                    << "Content16" << QStringList{};
     }

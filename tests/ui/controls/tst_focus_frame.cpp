@@ -10,11 +10,16 @@
 #include <QPainter>
 #include <QTest>
 
+#include "FocusRound.h"
 #include "StraightLine.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
 #include "info/content.h"
 #include "windows/TickerUnit.h"
+
+using testing::focusRoundAfter;
+using testing::focusRoundAt;
+using testing::kFocusRound;
 
 namespace {
 
@@ -115,12 +120,15 @@ private slots:
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<QString>("focused");
         using L = QList<int>;
-        QTest::newRow("Tab past the first link") << L{Qt::Key_Tab, Qt::Key_Tab} << "Content15";
+        QTest::newRow("Tab past the first link") << L{Qt::Key_Tab, Qt::Key_Tab} << focusRoundAt(2);
         QTest::newRow("Tab past four links")
-            << L{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab} << "Content23";
+            << L{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab}
+            << focusRoundAt(5);
         QTest::newRow("Shift+Tab back past three links")
-            << L{Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab} << "Content22";
-        QTest::newRow("round to the menu button") << L(8, Qt::Key_Tab) << "Image5";
+            << L{Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab}
+            << focusRoundAt(-4);
+        QTest::newRow("round to the menu button")
+            << L(kFocusRound.size(), Qt::Key_Tab) << focusRoundAt(0);
     }
     void aFramePassedLeavesNothingBehind() {
         QFETCH(QList<int>, keys);
@@ -158,7 +166,7 @@ private slots:
             QSKIP("drawn in whole device pixels here, not as a pen of this size draws");
         QVERIFY(prepare(form, withLinks()));
         QTest::keyClick(&form, Qt::Key_Tab);
-        QCOMPARE(form.focusedControl(), form.Content14);
+        QCOMPARE(form.focusedControl()->name(), focusRoundAt(1));
         const QImage framed = shown(form);
         form.setFocusedControl(form.Content15);
         QImage expected = shown(form);
@@ -182,26 +190,25 @@ private slots:
     // A focused link whose text goes gives the keyboard to the next one and keeps no edge of
     // its frame.
     void anEmptiedLinkKeepsNoEdgeOfItsFrame_data() {
-        QTest::addColumn<int>("tabs");
         QTest::addColumn<int>("content"); // the link's ContentN
-        QTest::addColumn<QString>("next");
-        QTest::newRow("the first link") << 1 << 14 << "Content15";
-        QTest::newRow("a link in the middle") << 3 << 16 << "Content22";
-        QTest::newRow("the last link") << 7 << 25 << "Image5";
+        QTest::newRow("the first link") << 14;
+        QTest::newRow("a link in the middle") << 16;
+        QTest::newRow("the last link") << 25;
     }
     void anEmptiedLinkKeepsNoEdgeOfItsFrame() {
-        QFETCH(int, tabs);
         QFETCH(int, content);
-        QFETCH(QString, next);
+        const QString link = QStringLiteral("Content%1").arg(content);
+        const qsizetype tabs = kFocusRound.indexOf(link);
+        const QString next = focusRoundAfter(link);
         QImage emptied;
         qreal ratio = 1;
         {
             testing::TickerFixture ticker;
             TTickerForm& form = ticker.form();
             QVERIFY(prepare(form, withLinks()));
-            for (int i = 0; i < tabs; ++i)
+            for (qsizetype i = 0; i < tabs; ++i)
                 QTest::keyClick(&form, Qt::Key_Tab);
-            QCOMPARE(form.focusedControl()->name(), QStringLiteral("Content%1").arg(content));
+            QCOMPARE(form.focusedControl()->name(), link);
             shown(form);
             form.DisplayDocument(withLinks(content));
             QCOMPARE(form.focusedControl()->name(), next);

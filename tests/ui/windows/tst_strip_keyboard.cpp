@@ -3,15 +3,18 @@
 
 // The strip and the keyboard: refused while the window is mapped, taken from then on, and
 // the keys among its controls. What a reader hears of them is tried with assistive
-// technology listening (tst_accessibility) and under real window managers
-// (tests/x11/keyboard.sh, orca.sh).
+// technology listening (tst_accessibility) and under real window managers (the keyboard's
+// checks of tests/x11/lib.sh, and orca.sh).
 #include <QTest>
 #include <QWindow>
 
+#include "FocusRound.h"
 #include "TestMain.h"
 #include "TickerFixture.h"
 #include "info/content.h"
 #include "windows/TickerUnit.h"
+
+using testing::focusRoundAt;
 
 namespace {
 quarvel::content::InfoDocument withLinks() {
@@ -50,20 +53,23 @@ private slots:
         QTest::addColumn<QString>("focused");
         QTest::addColumn<QStringList>("opened");
         using L = QList<int>;
-        // The full view's round: the menu button, then the seven links in reading order.
-        QTest::newRow("down") << L{Qt::Key_Down} << "Content14" << QStringList();
+        // The full view's round (FocusRound.h), from the menu button.
+        QTest::newRow("down") << L{Qt::Key_Down} << focusRoundAt(1) << QStringList();
         QTest::newRow("right, right")
-            << L{Qt::Key_Right, Qt::Key_Right} << "Content15" << QStringList();
+            << L{Qt::Key_Right, Qt::Key_Right} << focusRoundAt(2) << QStringList();
         QTest::newRow("up goes round to the last link")
-            << L{Qt::Key_Up} << "Content25" << QStringList();
-        QTest::newRow("down, left") << L{Qt::Key_Down, Qt::Key_Left} << "Image5" << QStringList();
-        QTest::newRow("return on a link opens it") << L{Qt::Key_Down, Qt::Key_Return} << "Content14"
-                                                   << QStringList{"https://links.example/0"};
-        QTest::newRow("enter") << L{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter} << "Content15"
+            << L{Qt::Key_Up} << focusRoundAt(-1) << QStringList();
+        QTest::newRow("down, left")
+            << L{Qt::Key_Down, Qt::Key_Left} << focusRoundAt(0) << QStringList();
+        QTest::newRow("return on a link opens it")
+            << L{Qt::Key_Down, Qt::Key_Return} << focusRoundAt(1)
+            << QStringList{"https://links.example/0"};
+        QTest::newRow("enter") << L{Qt::Key_Down, Qt::Key_Down, Qt::Key_Enter} << focusRoundAt(2)
                                << QStringList{"https://links.example/1"};
-        QTest::newRow("space") << L{Qt::Key_Up, Qt::Key_Space} << "Content25"
+        QTest::newRow("space") << L{Qt::Key_Up, Qt::Key_Space} << focusRoundAt(-1)
                                << QStringList{"https://links.example/6"};
-        QTest::newRow("another key is no one's") << L{Qt::Key_A} << "Image5" << QStringList();
+        QTest::newRow("another key is no one's")
+            << L{Qt::Key_A} << focusRoundAt(0) << QStringList();
     }
     void keysGoRoundTheControlsAndClickTheOneWithTheKeyboard() {
         QFETCH(QList<int>, keys);
