@@ -75,8 +75,13 @@ no_focus [class="Quarvel"]
 CONFIG
 swaymsg reload >/dev/null
 # The window the user is in, which has the keyboard when the ticker starts.
+# sway gives a new window the keyboard as it maps it, but not always one that maps while it
+# still reloads its configuration: there the user's click is sway's focus command.
 open_user_window
+other_in_sway() { swaymsg -t get_tree 2>/dev/null | grep -q '"name": "quarvel-other"'; }
 other_focused_in_sway() { [ "$(focused_in_sway | cut -d' ' -f1)" = quarvel-other ]; }
+wait_for other_in_sway || bail "the other window did not appear in sway's tree"
+wait_for other_focused_in_sway || swaymsg '[title="^quarvel-other$"] focus' >/dev/null
 wait_for other_focused_in_sway || bail "the other window did not take the keyboard: $(focused_in_sway)"
 other=$(focused_in_sway)
 start_ticker_process
