@@ -41,7 +41,11 @@ check "the strip asks for no attention" "" \
     "$(xprop -id "$id" _NET_WM_STATE | grep -o _NET_WM_STATE_DEMANDS_ATTENTION)"
 
 # The keyboard, for a reader without the mouse: the window switcher (openbox's Alt+Tab)
-# gives it to the strip, Escape gives it back to the window the user was in.
+# gives it to the strip, Escape gives it back to the window the user was in. openbox lists the
+# strip in its switcher once it has heard the strip say it takes input, which the strip may say
+# after the round trips above.
+wait_for takes_input "$id"
+wm_caught_up
 xdotool key alt+Tab
 wait_for is_active "$id"
 check "Alt+Tab gives the strip the keyboard" "$(hex "$id")" "$(active_window)"
